@@ -1,0 +1,31 @@
+# The two commands a new machine needs: `make run` and `make test`. Both install what is missing first.
+# CI=true selects the preset that turns warnings into errors.
+PRESET ?= $(if $(filter true,$(CI)),ci,dev)
+
+.PHONY: all deps configure build run test format format-check clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+configure: deps
+	cmake --preset $(PRESET)
+
+build: configure
+	cmake --build --preset $(PRESET)
+
+run: build
+	./build/mensurio
+
+test: build
+	ctest --preset $(PRESET)
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+format-check: deps
+	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf build build-asan

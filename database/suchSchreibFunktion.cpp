@@ -1,0 +1,39 @@
+#include "window/MyForm.h"
+
+#include "toolkit/StreamReader.h"
+
+void MyForm::suchSchreibFunktion(int cBoxNummer) {
+    _assembly = toolkit::Assembly::GetExecutingAssembly();
+
+    QString name = "";
+    switch (getDatenbankNummer()) {
+    case 1:
+        name = DatenbankName1;
+        break;
+    case 2:
+        name = DatenbankName2;
+        break;
+    case 3:
+        name = DatenbankName3;
+        break;
+    }
+
+    // Fails for a name under which nothing is embedded, before any list changes.
+    toolkit::StreamReader reader(_assembly->GetManifestResourceStream(name));
+    toolkit::ComboBox* const lists[] = {cBoxObjektwahl.get(), cBoxBekannteMasseinheit.get(),
+                                        cBoxGesuchteMasseinheit.get(), cBoxBekannteGroesse.get(),
+                                        cBoxGesuchteGroesse.get()};
+    toolkit::ComboBox* const list = cBoxNummer >= 1 && cBoxNummer <= 5 ? lists[cBoxNummer - 1] : nullptr;
+    const QString marker = "*" + QString::number(getSuchwortNr()) + "*";
+
+    while (reader.Peek() > -1) {
+        if (reader.ReadLine() != marker)
+            continue;
+        // Data that ends inside a section ends the section too; the missing "Ende" adds nothing.
+        for (QString entry = reader.ReadLine(); !entry.isNull() && entry != "Ende"; entry = reader.ReadLine()) {
+            if (list)
+                list->Items.Add(entry);
+        }
+    }
+    reader.Close();
+}

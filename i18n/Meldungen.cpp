@@ -1,0 +1,3 @@
+#include "window/MyForm.h"
+
+void MyForm::Meldungen() {}

@@ -1,0 +1,78 @@
+#include "toolkit/Application.h"
+
+#include "toolkit/DialogResult.h"
+#include "toolkit/Event.h"
+#include "toolkit/Form.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <exception>
+
+namespace toolkit {
+namespace {
+
+DialogResponder* installedResponder = nullptr;
+bool exitRequested = false;
+
+QString describe(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
+bool askToContinue(const QString& description) {
+    if (installedResponder)
+        return installedResponder->continueAfterFailure(description);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Mensurio"),
+                    QStringLiteral("An unexpected error occurred:\n%1\n\nContinue to keep working, or quit "
+                                   "the program.")
+                        .arg(description),
+                    QMessageBox::NoButton, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* keepGoing = box.addButton(QStringLiteral("Continue"), QMessageBox::AcceptRole);
+    QPushButton* quit = box.addButton(QStringLiteral("Quit"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(keepGoing);
+    box.setEscapeButton(keepGoing);
+    box.exec();
+    return box.clickedButton() != quit;
+}
+
+} // namespace
+
+void setDialogResponder(DialogResponder* responder) { installedResponder = responder; }
+
+DialogResponder* dialogResponder() { return installedResponder; }
+
+void runFromEventLoop(const std::function<void()>& call) {
+    // Qt is not built to carry exceptions, so a failure stops here, where Qt called into the program.
+    try {
+        call();
+    } catch (...) {
+        if (!askToContinue(describe(std::current_exception())))
+            Application::Exit();
+    }
+}
+
+void Application::EnableVisualStyles() {}
+
+void Application::SetCompatibleTextRenderingDefault(bool) {}
+
+void Application::Run(Form& mainForm) {
+    exitRequested = false;
+    mainForm.Show();
+    if (!exitRequested)
+        QApplication::exec();
+}
+
+void Application::Exit() {
+    exitRequested = true;
+    QApplication::exit(0);
+}
+
+} // namespace toolkit

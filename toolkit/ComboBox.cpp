@@ -1,0 +1,98 @@
+#include "toolkit/ComboBox.h"
+
+#include "toolkit/Exceptions.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+namespace toolkit {
+
+ComboBox::ComboBox() : Control(new QComboBox) {
+    combo()->setMaxVisibleItems(30);
+    // Only a user's pick reaches this connection; the program's own changes are made with signals blocked.
+    QObject::connect(combo(), &QComboBox::currentIndexChanged, combo(),
+                     [this] { runFromEventLoop([this] { raiseSelectedIndexChanged(); }); });
+}
+
+QComboBox* ComboBox::combo() const { return static_cast<QComboBox*>(widget()); }
+
+void ComboBox::raiseSelectedIndexChanged() {
+    EventArgs e;
+    SelectedIndexChanged.Raise(this, e);
+}
+
+void ComboBox::ObjectCollection::Add(const QString& item) {
+    if (item.isNull())
+        throw ArgumentNullException("ComboBox.Items.Add: the item is null");
+    QComboBox* combo = owner_.combo();
+    const QSignalBlocker blocker(combo);
+    const int selected = combo->currentIndex();
+    combo->addItem(item);
+    // QComboBox selects the first entry on the first addItem; a list starts with none.
+    if (combo->currentIndex() != selected)
+        combo->setCurrentIndex(selected);
+}
+
+void ComboBox::ObjectCollection::Clear() {
+    // QComboBox::clear announces the lost selection; emptying a list is silent.
+    QComboBox* combo = owner_.combo();
+    const QSignalBlocker blocker(combo);
+    combo->clear();
+    if (combo->isEditable())
+        combo->clearEditText();
+}
+
+int ComboBox::ObjectCollection::Count() const { return owner_.combo()->count(); }
+
+QString ComboBox::ObjectCollection::operator[](int index) const {
+    if (index < 0 || index >= Count())
+        throw ArgumentOutOfRangeException("ComboBox.Items: index out of range");
+    return owner_.combo()->itemText(index);
+}
+
+void ComboBox::setDropDownStyle(ComboBoxStyle style) {
+    const QSignalBlocker blocker(combo());
+    combo()->setEditable(style == ComboBoxStyle::DropDown);
+}
+
+int ComboBox::SelectedIndex() const { return combo()->currentIndex(); }
+
+void ComboBox::setSelectedIndex(int index) {
+    // QComboBox takes an index out of range as -1; the list refuses it instead.
+    if (index < -1 || index >= combo()->count())
+        throw ArgumentOutOfRangeException("ComboBox.SelectedIndex: index out of range");
+    if (index == combo()->currentIndex())
+        return;
+    {
+        const QSignalBlocker blocker(combo());
+        combo()->setCurrentIndex(index);
+    }
+    raiseSelectedIndexChanged();
+}
+
+QString ComboBox::Text() const {
+    if (combo()->isEditable())
+        return combo()->currentText();
+    return combo()->currentIndex() < 0 ? QString("") : combo()->currentText();
+}
+
+void ComboBox::setText(const QString& text) {
+    const int match = combo()->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (match >= 0) {
+        setSelectedIndex(match);
+    } else if (combo()->isEditable()) {
+        const QSignalBlocker blocker(combo());
+        combo()->setEditText(text);
+    } else {
+        setSelectedIndex(-1);
+    }
+}
+
+void ComboBox::setBackColor(const QColor& color) {
+    QPalette palette = combo()->palette();
+    palette.setColor(QPalette::Base, color);
+    combo()->setPalette(palette);
+}
+
+} // namespace toolkit

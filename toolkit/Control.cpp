@@ -1,0 +1,29 @@
+#include "toolkit/Control.h"
+
+#include <QWidget>
+
+namespace toolkit {
+
+Control::Control(QWidget* widget) : widget_(widget) {}
+
+Control::~Control() { delete widget_; }
+
+bool Control::Enabled() const { return widget_->isEnabled(); }
+
+void Control::setEnabled(bool enabled) { widget_->setEnabled(enabled); }
+
+bool Control::Visible() const { return !widget_->isHidden(); }
+
+void Control::setVisible(bool visible) { widget_->setVisible(visible); }
+
+void Control::setName(const QString& name) { widget_->setObjectName(name); }
+
+void Control::setLocation(int x, int y) { widget_->move(x, y); }
+
+void Control::setSize(int width, int height) { widget_->resize(width, height); }
+
+void Control::setFont(const QFont& font) { widget_->setFont(font); }
+
+void Control::setTabIndex(int tabIndex) { tabIndex_ = tabIndex; }
+
+} // namespace toolkit

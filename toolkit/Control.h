@@ -1,0 +1,39 @@
+#pragma once
+
+#include "toolkit/Event.h"
+
+class QFont;
+class QString;
+class QWidget;
+
+namespace toolkit {
+
+// What every control shares. The control owns its widget; adding it to a form only places it there.
+class Control : public Object {
+public:
+    ~Control() override;
+
+    bool Enabled() const;
+    void setEnabled(bool enabled);
+    // The control's own visibility, whether or not its window is shown yet.
+    bool Visible() const;
+    void setVisible(bool visible);
+
+    void setName(const QString& name);
+    void setLocation(int x, int y);
+    void setSize(int width, int height);
+    void setFont(const QFont& font);
+    void setTabIndex(int tabIndex);
+    int TabIndex() const { return tabIndex_; }
+
+    QWidget* widget() const { return widget_; }
+
+protected:
+    explicit Control(QWidget* widget);
+
+private:
+    QWidget* widget_;
+    int tabIndex_ = 0;
+};
+
+} // namespace toolkit

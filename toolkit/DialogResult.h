@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+namespace toolkit {
+
+enum class DialogResult { None = 0, OK = 1, Cancel = 2 };
+
+enum class MessageBoxButtons { OK = 0, OKCancel = 1 };
+
+enum class MessageBoxIcon { None = 0, Error = 16, Question = 32, Warning = 48, Information = 64 };
+
+struct MessageBoxCall {
+    QString text;
+    QString caption;
+    MessageBoxButtons buttons = MessageBoxButtons::OK;
+    MessageBoxIcon icon = MessageBoxIcon::None;
+};
+
+enum class FileDialogKind { Open, Save };
+
+// A file dialog's properties at the moment it is shown.
+struct FileDialogCall {
+    FileDialogKind kind = FileDialogKind::Open;
+    QString filter;
+    QString fileName;
+    QString title;
+    QString initialDirectory;
+    bool restoreDirectory = false;
+    bool overwritePrompt = false;
+};
+
+struct FileDialogAnswer {
+    DialogResult result = DialogResult::Cancel;
+    QString fileName;
+};
+
+// Answers the modal dialogs in place of the user. The program shows real dialogs; a test installs a
+// responder that records each dialog and answers it, so no test waits on a window.
+class DialogResponder {
+public:
+    virtual ~DialogResponder() = default;
+    virtual DialogResult answerMessageBox(const MessageBoxCall& call) = 0;
+    virtual FileDialogAnswer answerFileDialog(const FileDialogCall& call) = 0;
+    // The toolkit's report of a failure that escaped a handler: true continues, false quits.
+    virtual bool continueAfterFailure(const QString& description) = 0;
+};
+
+// nullptr brings back the real dialogs.
+void setDialogResponder(DialogResponder* responder);
+DialogResponder* dialogResponder();
+
+} // namespace toolkit

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+namespace toolkit {
+
+// The named colours the window uses, with the values the platform gives them.
+namespace Color {
+inline const QColor White{255, 255, 255};
+inline const QColor WhiteSmoke{245, 245, 245};
+inline const QColor LightBlue{173, 216, 230};
+inline const QColor Transparent{0, 0, 0, 0};
+inline const QColor ControlLight{227, 227, 227};
+} // namespace Color
+
+enum class FontStyle { Regular = 0, Bold = 1 };
+
+// A font by family and size in points; the character set is accepted for fidelity and has no effect on Linux.
+QFont Font(const QString& family, double points, FontStyle style = FontStyle::Regular, int gdiCharSet = 0);
+
+} // namespace toolkit

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace toolkit {
+
+// The sender of an event: every control, menu item and the window.
+class Object {
+public:
+    Object() = default;
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    virtual ~Object() = default;
+};
+
+struct EventArgs {};
+
+struct FormClosingEventArgs : EventArgs {
+    bool Cancel = false;
+};
+
+template <typename Args = EventArgs>
+class Event {
+public:
+    using Handler = std::function<void(Object* sender, Args& e)>;
+
+    Event& operator+=(Handler handler) {
+        handlers_.push_back(std::move(handler));
+        return *this;
+    }
+
+    // A failure inside a handler reaches whoever raised the event, as a call would.
+    void Raise(Object* sender, Args& e) const {
+        for (const auto& handler : handlers_)
+            handler(sender, e);
+    }
+
+private:
+    std::vector<Handler> handlers_;
+};
+
+// Runs a handler call that Qt's event loop started. Nothing may propagate into Qt, so a failure is
+// reported in the toolkit's own dialog, which lets the user continue or quit.
+void runFromEventLoop(const std::function<void()>& call);
+
+} // namespace toolkit

@@ -1,0 +1,51 @@
+#include "toolkit/PictureBox.h"
+
+#include <QFrame>
+#include <QPainter>
+
+namespace toolkit {
+namespace {
+
+class PictureWidget : public QFrame {
+public:
+    QImage picture;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QFrame::paintEvent(event);
+        if (picture.isNull())
+            return;
+        const QRect area = contentsRect();
+        QSize size = picture.size();
+        size.scale(area.size(), Qt::KeepAspectRatio);
+        QRect target(QPoint(), size);
+        target.moveCenter(area.center());
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, picture);
+    }
+};
+
+} // namespace
+
+PictureBox::PictureBox() : Control(new PictureWidget) {}
+
+void PictureBox::setBackColor(const QColor& color) {
+    QPalette palette = widget()->palette();
+    palette.setColor(QPalette::Window, color);
+    widget()->setPalette(palette);
+    widget()->setAutoFillBackground(color.alpha() == 255);
+}
+
+void PictureBox::setBackgroundImage(const QImage& image) {
+    static_cast<PictureWidget*>(widget())->picture = image;
+    widget()->update();
+}
+
+void PictureBox::setBorderStyle(BorderStyle style) {
+    auto* frame = static_cast<QFrame*>(widget());
+    frame->setFrameStyle(style == BorderStyle::Fixed3D ? QFrame::Panel | QFrame::Sunken : QFrame::NoFrame);
+    frame->setLineWidth(2);
+}
+
+} // namespace toolkit

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "toolkit/Control.h"
+
+#include <QImage>
+
+class QColor;
+
+namespace toolkit {
+
+enum class BorderStyle { None, Fixed3D };
+
+// A plain area in its back colour, with a background picture scaled to fit, proportions kept, centred.
+class PictureBox : public Control {
+public:
+    PictureBox();
+
+    void setBackColor(const QColor& color);
+    void setBackgroundImage(const QImage& image);
+    void setBorderStyle(BorderStyle style);
+};
+
+} // namespace toolkit

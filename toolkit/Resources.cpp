@@ -1,0 +1,38 @@
+#include "toolkit/Resources.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace toolkit {
+namespace {
+
+// Embedded texts live under this prefix; a name is one file name, never a path into other resources.
+const QString manifestRoot = QStringLiteral(":/manifest/");
+
+bool isPlainName(const QString& name) {
+    return !name.isEmpty() && !name.contains('/') && name != "." && name != "..";
+}
+
+} // namespace
+
+Assembly* Assembly::GetExecutingAssembly() {
+    static Assembly program;
+    return &program;
+}
+
+std::unique_ptr<Stream> Assembly::GetManifestResourceStream(const QString& name) const {
+    if (!isPlainName(name))
+        return nullptr;
+    QFile resource(manifestRoot + name);
+    if (!QFileInfo(resource).isFile() || !resource.open(QIODevice::ReadOnly))
+        return nullptr;
+    return std::make_unique<Stream>(resource.readAll());
+}
+
+QImage ComponentResourceManager::GetObject(const QString& key) const {
+    if (!isPlainName(key))
+        return {};
+    return QImage(":/" + typeName_ + ".resources/" + key);
+}
+
+} // namespace toolkit

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+namespace toolkit {
+
+class Stream;
+
+// Reads text as UTF-8 only: a UTF-8 byte-order mark at the start is skipped, no other encoding is
+// recognised, and bytes that are not valid UTF-8 read as U+FFFD.
+class StreamReader {
+public:
+    // Fails for a null stream.
+    explicit StreamReader(std::unique_ptr<Stream> stream);
+    // Fails for a path that does not exist or cannot be read.
+    explicit StreamReader(const QString& path);
+
+    // The next character's code without consuming it, or -1 at the end.
+    int Peek() const;
+    // The next line without its line end (CR LF, LF or CR); a null string at the end.
+    QString ReadLine();
+    QString ReadToEnd();
+    void Close();
+
+private:
+    void checkOpen() const;
+
+    QString text_;
+    qsizetype position_ = 0;
+    bool closed_ = false;
+};
+
+} // namespace toolkit

@@ -1,0 +1,71 @@
+#include "toolkit/TextBox.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include <limits>
+
+namespace toolkit {
+namespace {
+
+QWidget* makeEditor(TextBox::Lines lines) {
+    if (lines == TextBox::Lines::Multi)
+        return new QPlainTextEdit;
+    auto* edit = new QLineEdit;
+    // QLineEdit keeps at most 32767 characters unless told otherwise; a text box has no limit.
+    edit->setMaxLength(std::numeric_limits<int>::max());
+    return edit;
+}
+
+} // namespace
+
+TextBox::TextBox(Lines lines) : Control(makeEditor(lines)) {}
+
+QLineEdit* TextBox::line() const { return qobject_cast<QLineEdit*>(widget()); }
+
+QPlainTextEdit* TextBox::multi() const { return qobject_cast<QPlainTextEdit*>(widget()); }
+
+QString TextBox::Text() const { return line() ? line()->text() : multi()->toPlainText(); }
+
+void TextBox::setText(const QString& text) {
+    if (line())
+        line()->setText(text);
+    else
+        multi()->setPlainText(text);
+}
+
+void TextBox::Clear() { setText(QString()); }
+
+void TextBox::setReadOnly(bool readOnly) {
+    if (line())
+        line()->setReadOnly(readOnly);
+    else
+        multi()->setReadOnly(readOnly);
+}
+
+bool TextBox::ReadOnly() const { return line() ? line()->isReadOnly() : multi()->isReadOnly(); }
+
+void TextBox::setBackColor(const QColor& color) {
+    QPalette palette = widget()->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::Base, color);
+    widget()->setPalette(palette);
+}
+
+QColor TextBox::BackColor() const { return widget()->palette().color(QPalette::Active, QPalette::Base); }
+
+void TextBox::setScrollBars(ScrollBars scrollBars) {
+    if (!multi())
+        return;
+    const bool horizontal = scrollBars == ScrollBars::Horizontal || scrollBars == ScrollBars::Both;
+    const bool vertical = scrollBars == ScrollBars::Vertical || scrollBars == ScrollBars::Both;
+    multi()->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    multi()->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+void TextBox::setWordWrap(bool wordWrap) {
+    if (multi())
+        multi()->setLineWrapMode(wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
+} // namespace toolkit
