@@ -30,7 +30,8 @@ void MyForm::suchSchreibFunktion(int cBoxNummer) {
         if (reader.ReadLine() != marker)
             continue;
         // Data that ends inside a section ends the section too; the missing "Ende" adds nothing.
-        for (QString entry = reader.ReadLine(); !entry.isNull() && entry != "Ende"; entry = reader.ReadLine()) {
+        for (QString entry = reader.ReadLine(); !entry.isNull() && entry != "Ende";
+             entry = reader.ReadLine()) {
             if (list)
                 list->Items.Add(entry);
         }

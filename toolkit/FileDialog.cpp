@@ -70,10 +70,11 @@ FileDialogAnswer FileDialog::showReal(const FileDialogCall& call) const {
         dialog.setWindowTitle(call.title);
     else
         dialog.setWindowTitle(call.kind == FileDialogKind::Save ? QFileDialog::tr("Save As")
-                                                                 : QFileDialog::tr("Open"));
+                                                                : QFileDialog::tr("Open"));
     dialog.setNameFilters(qtNameFilters(call.filter));
-    const QString start = call.initialDirectory.isEmpty() ? QDir::currentPath()
-                                                          : QFileInfo(call.initialDirectory).absoluteFilePath();
+    const QString start = call.initialDirectory.isEmpty()
+                              ? QDir::currentPath()
+                              : QFileInfo(call.initialDirectory).absoluteFilePath();
     dialog.setDirectory(start);
     if (call.kind == FileDialogKind::Save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -9,6 +9,8 @@ namespace {
 // Embedded texts live under this prefix; a name is one file name, never a path into other resources.
 const QString manifestRoot = QStringLiteral(":/manifest/");
 
+std::map<QString, QByteArray> replaced;
+
 bool isPlainName(const QString& name) {
     return !name.isEmpty() && !name.contains('/') && name != "." && name != "..";
 }
@@ -23,10 +25,16 @@ Assembly* Assembly::GetExecutingAssembly() {
 std::unique_ptr<Stream> Assembly::GetManifestResourceStream(const QString& name) const {
     if (!isPlainName(name))
         return nullptr;
+    if (const auto found = replaced.find(name); found != replaced.end())
+        return std::make_unique<Stream>(found->second);
     QFile resource(manifestRoot + name);
     if (!QFileInfo(resource).isFile() || !resource.open(QIODevice::ReadOnly))
         return nullptr;
     return std::make_unique<Stream>(resource.readAll());
+}
+
+void Assembly::replaceForTesting(std::map<QString, QByteArray> replacements) {
+    replaced = std::move(replacements);
 }
 
 QImage ComponentResourceManager::GetObject(const QString& key) const {

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QString>
 
+#include <map>
 #include <memory>
 
 namespace toolkit {
@@ -24,6 +25,9 @@ public:
     static Assembly* GetExecutingAssembly();
     // nullptr when nothing is embedded under exactly this name; upper and lower case differ.
     std::unique_ptr<Stream> GetManifestResourceStream(const QString& name) const;
+
+    // Tests put small texts in place of an embedded one; an empty map brings back what the program embeds.
+    static void replaceForTesting(std::map<QString, QByteArray> replacements);
 };
 
 // The window's pictures and icon, found by key in its resource set.

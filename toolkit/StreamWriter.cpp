@@ -53,8 +53,8 @@ void StreamWriter::Close() {
     pending_.clear();
     file_.close();
     if (file_.error() != QFileDevice::NoError)
-        throw IOException(("StreamWriter: cannot close " + file_.fileName() + ": " + file_.errorString())
-                              .toStdString());
+        throw IOException(
+            ("StreamWriter: cannot close " + file_.fileName() + ": " + file_.errorString()).toStdString());
 }
 
 void StreamWriter::fail(const QString& what) {
@@ -62,7 +62,8 @@ void StreamWriter::fail(const QString& what) {
     file_.resize(originalSize_);
     file_.close();
     pending_.clear();
-    throw IOException(("StreamWriter: cannot " + what + " " + file_.fileName() + ": " + reason).toStdString());
+    throw IOException(
+        ("StreamWriter: cannot " + what + " " + file_.fileName() + ": " + reason).toStdString());
 }
 
 bool File::Exists(const QString& path) { return !isMalformed(path) && QFileInfo(path).isFile(); }

@@ -8,9 +8,10 @@ using namespace toolkit;
 
 namespace {
 
-template <typename Args>
-auto handler(MyForm* form, void (MyForm::*member)(Object*, Args&)) {
-    return [form, member](Object* sender, Args& e) { (form->*member)(sender, e); };
+template <typename Args> auto handler(MyForm* form, void (MyForm::*member)(Object*, Args&)) {
+    return [form, member](Object* sender, Args& e) {
+        (form->*member)(sender, e);
+    };
 }
 
 const QColor brandColour(0, 155, 187);
@@ -90,18 +91,44 @@ void MyForm::InitializeComponent() {
 
     // Added first, so that each control's visibility is set on the widget in its final place. The first
     // added lies in front.
-    for (Control* control : std::initializer_list<Control*>{
-             label_VersionDatum.get(), label_Datum.get(), buttonDateiInhaltSchließen.get(),
-             textBoxDateiInhalt.get(), button_Speichern.get(), pictureBox_Start.get(), pictureBox_Mann.get(),
-             pictureBox_Frau.get(), pictureBox_Kind.get(), label_objektwahl.get(), rButtonKind.get(),
-             cBoxObjektwahl.get(), label_eingabeGroeße.get(), label_bekEinheit.get(),
-             buttonNeueBerechnung.get(), cBoxGesuchteMasseinheit.get(), cBoxGesuchteGroesse.get(),
-             rButtonMann.get(), rButtonFrau.get(), cBoxBekannteMasseinheit.get(), cBoxBekannteGroesse.get(),
-             button_Tuerkisch.get(), button_Spanisch.get(), button_Russisch.get(), button_Englisch.get(),
-             button_Deutsch.get(), button_programmEnde.get(), textBox_gesuchteGroeße.get(),
-             textBox_Kommentar.get(), label_kommentar.get(), label_gesuchteGroeße.get(),
-             label_unbekEinheit.get(), button_uebersetzen.get(), pictureBox_oben.get(), pictureBox_Logo.get(),
-             menuStrip1.get(), label_ueberschrift.get(), pictureBox_unten.get()})
+    for (Control* control : std::initializer_list<Control*>{label_VersionDatum.get(),
+                                                            label_Datum.get(),
+                                                            buttonDateiInhaltSchließen.get(),
+                                                            textBoxDateiInhalt.get(),
+                                                            button_Speichern.get(),
+                                                            pictureBox_Start.get(),
+                                                            pictureBox_Mann.get(),
+                                                            pictureBox_Frau.get(),
+                                                            pictureBox_Kind.get(),
+                                                            label_objektwahl.get(),
+                                                            rButtonKind.get(),
+                                                            cBoxObjektwahl.get(),
+                                                            label_eingabeGroeße.get(),
+                                                            label_bekEinheit.get(),
+                                                            buttonNeueBerechnung.get(),
+                                                            cBoxGesuchteMasseinheit.get(),
+                                                            cBoxGesuchteGroesse.get(),
+                                                            rButtonMann.get(),
+                                                            rButtonFrau.get(),
+                                                            cBoxBekannteMasseinheit.get(),
+                                                            cBoxBekannteGroesse.get(),
+                                                            button_Tuerkisch.get(),
+                                                            button_Spanisch.get(),
+                                                            button_Russisch.get(),
+                                                            button_Englisch.get(),
+                                                            button_Deutsch.get(),
+                                                            button_programmEnde.get(),
+                                                            textBox_gesuchteGroeße.get(),
+                                                            textBox_Kommentar.get(),
+                                                            label_kommentar.get(),
+                                                            label_gesuchteGroeße.get(),
+                                                            label_unbekEinheit.get(),
+                                                            button_uebersetzen.get(),
+                                                            pictureBox_oben.get(),
+                                                            pictureBox_Logo.get(),
+                                                            menuStrip1.get(),
+                                                            label_ueberschrift.get(),
+                                                            pictureBox_unten.get()})
         Controls.Add(*control);
 
     // The header band.
@@ -249,7 +276,8 @@ void MyForm::InitializeComponent() {
     for (const auto& entry : pictures) {
         place(entry.picture, entry.name, entry.x, entry.y, entry.width, 129, entry.tabIndex);
         entry.picture.setBorderStyle(BorderStyle::Fixed3D);
-        entry.picture.setBackgroundImage(resources.GetObject(QString::fromUtf8(entry.name) + ".BackgroundImage"));
+        entry.picture.setBackgroundImage(
+            resources.GetObject(QString::fromUtf8(entry.name) + ".BackgroundImage"));
     }
 
     place(*label_gesuchteGroeße, "label_gesuchteGroeße", 230, 345, 63, 14, 6);

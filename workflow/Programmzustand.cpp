@@ -24,7 +24,9 @@ void MyForm::setSuchwortNr(int suchWortNrtemp) { SuchwortNr = suchWortNrtemp; }
 QString MyForm::getDateiNamePfad() const { return DateiNamePfad; }
 void MyForm::setDateiNamePfad(const QString& DateiNamePfadtemp) { DateiNamePfad = DateiNamePfadtemp; }
 QString MyForm::getMannFrauKindWahl() const { return MannFrauKindWahl; }
-void MyForm::setMannFrauKindWahl(const QString& MannFrauKindWahltemp) { MannFrauKindWahl = MannFrauKindWahltemp; }
+void MyForm::setMannFrauKindWahl(const QString& MannFrauKindWahltemp) {
+    MannFrauKindWahl = MannFrauKindWahltemp;
+}
 QString MyForm::getDatumFormat() const { return DatumFormat; }
 void MyForm::setDatumFormat(const QString& DatumFormattemp) { DatumFormat = DatumFormattemp; }
 bool MyForm::getBeendenBestätigen() const { return beendenBestätigen; }
@@ -89,8 +91,9 @@ void MyForm::resetTranslation() {
     setSuchwortNr(-1);
     setMannFrauKindWahl("");
 
-    for (toolkit::ComboBox* list : {cBoxObjektwahl.get(), cBoxBekannteGroesse.get(), cBoxGesuchteGroesse.get(),
-                                    cBoxBekannteMasseinheit.get(), cBoxGesuchteMasseinheit.get()}) {
+    for (toolkit::ComboBox* list :
+         {cBoxObjektwahl.get(), cBoxBekannteGroesse.get(), cBoxGesuchteGroesse.get(),
+          cBoxBekannteMasseinheit.get(), cBoxGesuchteMasseinheit.get()}) {
         list->Items.Clear();
         list->setText("");
     }

@@ -1,0 +1,308 @@
+#include "support/ScriptedResponder.h"
+#include "toolkit/Button.h"
+#include "toolkit/ComboBox.h"
+#include "toolkit/Form.h"
+#include "toolkit/RadioButton.h"
+#include "toolkit/TextBox.h"
+#include "toolkit/ToolStripMenuItem.h"
+#include "toolkit/MenuStrip.h"
+#include "toolkit/Exceptions.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+
+#include <stdexcept>
+
+using namespace toolkit;
+
+namespace {
+
+// Counts the events a control raises, and records the order in which several controls raise theirs.
+struct EventLog {
+    QStringList entries;
+    void watch(Event<>& event, const QString& name, const std::function<QString()>& state = {}) {
+        event += [this, name, state](Object*, EventArgs&) {
+            entries << (state ? name + ":" + state() : name);
+        };
+    }
+};
+
+// A form with three radio buttons and two lists, shown on the offscreen platform.
+struct Fixture {
+    Form form;
+    RadioButton a, b, c;
+    ComboBox list;
+    ComboBox editable;
+    EventLog log;
+
+    Fixture() {
+        for (Control* control : std::initializer_list<Control*>{&a, &b, &c, &list, &editable})
+            form.Controls.Add(*control);
+        a.setLocation(0, 0);
+        b.setLocation(0, 30);
+        c.setLocation(0, 60);
+        list.setLocation(0, 90);
+        list.setDropDownStyle(ComboBoxStyle::DropDownList);
+        editable.setLocation(0, 120);
+        editable.setDropDownStyle(ComboBoxStyle::DropDown);
+        for (RadioButton* button : {&a, &b, &c})
+            button->setText("radio");
+        log.watch(a.CheckedChanged, "a", [this] { return a.Checked() ? QString("on") : QString("off"); });
+        log.watch(b.CheckedChanged, "b", [this] { return b.Checked() ? QString("on") : QString("off"); });
+        log.watch(c.CheckedChanged, "c", [this] { return c.Checked() ? QString("on") : QString("off"); });
+        log.watch(list.SelectedIndexChanged, "list",
+                  [this] { return QString::number(list.SelectedIndex()); });
+        form.setClientSize(200, 200);
+        form.Show();
+    }
+
+    void fill(ComboBox& box, int count) {
+        for (int i = 0; i < count; ++i)
+            box.Items.Add(QString("entry %1").arg(i));
+    }
+};
+
+} // namespace
+
+class ToolkitControlsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fillingAListSelectsNothingAndRaisesNothing() {
+        Fixture f;
+        f.fill(f.list, 3);
+        f.fill(f.editable, 3);
+        QCOMPARE(f.list.SelectedIndex(), -1);
+        QCOMPARE(f.list.Text(), QString(""));
+        QCOMPARE(f.editable.SelectedIndex(), -1);
+        QCOMPARE(f.editable.Text(), QString(""));
+        QCOMPARE(f.list.Items.Count(), 3);
+        QCOMPARE(f.list.Items[2], QString("entry 2"));
+        QVERIFY(f.log.entries.isEmpty());
+    }
+
+    void emptyingASelectedListRaisesNothing() {
+        Fixture f;
+        f.fill(f.list, 3);
+        f.list.setSelectedIndex(1);
+        f.log.entries.clear();
+        f.list.Items.Clear();
+        f.list.setText("");
+        QCOMPARE(f.list.SelectedIndex(), -1);
+        QCOMPARE(f.list.Text(), QString(""));
+        QCOMPARE(f.list.Items.Count(), 0);
+        QVERIFY(f.log.entries.isEmpty());
+    }
+
+    void writingSelectedIndexRaisesOnceOnlyOnAChange() {
+        Fixture f;
+        f.fill(f.list, 3);
+        f.list.setSelectedIndex(2);
+        f.list.setSelectedIndex(2);
+        f.list.setSelectedIndex(-1);
+        QCOMPARE(f.log.entries, QStringList({"list:2", "list:-1"}));
+    }
+
+    void selectedIndexOutOfRangeFailsAndKeepsTheSelection_data() {
+        QTest::addColumn<int>("index");
+        QTest::newRow("number of entries") << 3;
+        QTest::newRow("far past the end") << 99;
+        QTest::newRow("below -1") << -2;
+    }
+
+    void selectedIndexOutOfRangeFailsAndKeepsTheSelection() {
+        QFETCH(int, index);
+        Fixture f;
+        f.fill(f.list, 3);
+        f.list.setSelectedIndex(1);
+        f.log.entries.clear();
+        QVERIFY_THROWS_EXCEPTION(ArgumentOutOfRangeException, f.list.setSelectedIndex(index));
+        QCOMPARE(f.list.SelectedIndex(), 1);
+        QVERIFY(f.log.entries.isEmpty());
+    }
+
+    void addingANullTextFails() {
+        Fixture f;
+        QVERIFY_THROWS_EXCEPTION(ArgumentNullException, f.list.Items.Add(QString()));
+        QCOMPARE(f.list.Items.Count(), 0);
+    }
+
+    void theHiddenEditableListReadsItsSelectedEntry() {
+        Fixture f;
+        f.editable.setVisible(false);
+        f.editable.setEnabled(false);
+        f.fill(f.editable, 4);
+        f.editable.setSelectedIndex(3);
+        QCOMPARE(f.editable.Text(), QString("entry 3"));
+        f.editable.Items.Clear();
+        f.editable.setText("");
+        QCOMPARE(f.editable.Text(), QString(""));
+        QCOMPARE(f.editable.SelectedIndex(), -1);
+    }
+
+    void aUsersPickRaisesTheEventOnceAndADisabledListTakesNone() {
+        Fixture f;
+        f.fill(f.list, 3);
+        f.list.widget()->setFocus();
+        QTest::keyClick(f.list.widget(), Qt::Key_Down);
+        QCOMPARE(f.log.entries, QStringList({"list:0"}));
+        f.list.setEnabled(false);
+        QTest::keyClick(f.list.widget(), Qt::Key_Down);
+        QCOMPARE(f.list.SelectedIndex(), 0);
+        QCOMPARE(f.log.entries.size(), 1);
+    }
+
+    void aClickUnchecksThePreviousButtonFirst() {
+        Fixture f;
+        QTest::mouseClick(f.a.widget(), Qt::LeftButton);
+        QTest::mouseClick(f.b.widget(), Qt::LeftButton);
+        QCOMPARE(f.log.entries, QStringList({"a:on", "a:off", "b:on"}));
+        f.log.entries.clear();
+        QTest::mouseClick(f.b.widget(), Qt::LeftButton);
+        QVERIFY2(f.log.entries.isEmpty(), "clicking the checked button raises nothing");
+        QVERIFY(f.b.Checked());
+    }
+
+    void theProgramCanUncheckTheCheckedButton() {
+        Fixture f;
+        f.b.setChecked(true);
+        f.a.setChecked(false);
+        QCOMPARE(f.log.entries, QStringList({"b:on"}));
+        f.b.setChecked(false);
+        QCOMPARE(f.log.entries, QStringList({"b:on", "b:off"}));
+        QVERIFY(!f.a.Checked() && !f.b.Checked() && !f.c.Checked());
+        // The group still works for the user afterwards.
+        QTest::mouseClick(f.c.widget(), Qt::LeftButton);
+        QTest::mouseClick(f.a.widget(), Qt::LeftButton);
+        QVERIFY(f.a.Checked() && !f.c.Checked());
+    }
+
+    void checkingByProgramUnchecksTheOtherFirst() {
+        Fixture f;
+        f.a.setChecked(true);
+        f.c.setChecked(true);
+        QCOMPARE(f.log.entries, QStringList({"a:on", "a:off", "c:on"}));
+        QVERIFY(!f.a.Checked());
+    }
+
+    void aDisabledControlTakesNoClick() {
+        Form form;
+        Button button;
+        form.Controls.Add(button);
+        int clicks = 0;
+        button.Click += [&clicks](Object*, EventArgs&) {
+            ++clicks;
+        };
+        form.Show();
+        button.setEnabled(false);
+        QTest::mouseClick(button.widget(), Qt::LeftButton);
+        QCOMPARE(clicks, 0);
+        button.setEnabled(true);
+        QTest::mouseClick(button.widget(), Qt::LeftButton);
+        QCOMPARE(clicks, 1);
+    }
+
+    void theNoteBoxHasNoLengthLimit() {
+        TextBox box;
+        const QString longText(100000, u'x');
+        box.setText(longText);
+        QCOMPARE(box.Text().size(), longText.size());
+    }
+
+    void loadComesOnceAndClosingCanBeCancelled() {
+        Form form;
+        int loads = 0;
+        bool cancel = true;
+        int closings = 0;
+        form.Load += [&loads](Object*, EventArgs&) {
+            ++loads;
+        };
+        form.FormClosing += [&](Object*, FormClosingEventArgs& e) {
+            ++closings;
+            e.Cancel = cancel;
+        };
+        form.Show();
+        form.widget()->hide();
+        form.Show();
+        QCOMPARE(loads, 1);
+        form.Close();
+        QVERIFY(form.widget()->isVisible());
+        // The close box reaches the same event as Close.
+        QVERIFY(!form.widget()->close());
+        QCOMPARE(closings, 2);
+        cancel = false;
+        form.Close();
+        QVERIFY(!form.widget()->isVisible());
+    }
+
+    void aFailingHandlerIsReportedAndTheProgramGoesOn() {
+        ScriptedResponder responder;
+        responder.answerFailure(true);
+        Form form;
+        Button button;
+        form.Controls.Add(button);
+        button.Click += [](Object*, EventArgs&) {
+            throw std::runtime_error("disk on fire");
+        };
+        form.Show();
+        QTest::mouseClick(button.widget(), Qt::LeftButton);
+        QCOMPARE(responder.failures, QList<QString>{"disk on fire"});
+        responder.answerFailure(true);
+        QTest::mouseClick(button.widget(), Qt::LeftButton);
+        QCOMPARE(responder.failures.size(), 2);
+        QVERIFY(responder.scriptDone());
+    }
+
+    void aFailingClosingHandlerKeepsTheWindowOpen() {
+        ScriptedResponder responder;
+        responder.answerFailure(true);
+        Form form;
+        form.FormClosing += [](Object*, FormClosingEventArgs&) {
+            throw std::runtime_error("no");
+        };
+        form.Show();
+        form.Close();
+        QVERIFY(form.widget()->isVisible());
+    }
+
+    void aFailureRaisedByTheProgramReachesItsCaller() {
+        Fixture f;
+        f.fill(f.list, 2);
+        f.list.SelectedIndexChanged += [](Object*, EventArgs&) {
+            throw std::runtime_error("inner");
+        };
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, f.list.setSelectedIndex(1));
+    }
+
+    void aDisabledMenuItemCannotBeChosenNorOpened() {
+        Form form;
+        MenuStrip strip;
+        ToolStripMenuItem top, parent, leaf;
+        form.Controls.Add(strip);
+        strip.Items.Add(top);
+        top.DropDownItems.Add(parent);
+        parent.DropDownItems.Add(leaf);
+        int clicks = 0;
+        leaf.Click += [&clicks](Object*, EventArgs&) {
+            ++clicks;
+        };
+        form.Show();
+        leaf.action()->trigger();
+        QCOMPARE(clicks, 1);
+        leaf.setEnabled(false);
+        leaf.action()->trigger();
+        QCOMPARE(clicks, 1);
+        parent.setEnabled(false);
+        QVERIFY(!parent.action()->isEnabled());
+        QVERIFY(parent.dropDown() != nullptr);
+    }
+};
+
+QTEST_MAIN(ToolkitControlsTest)
+#include "tst_toolkit_controls.moc"

@@ -1,0 +1,175 @@
+#include "toolkit/FileDialog.h"
+#include "toolkit/MessageBox.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace toolkit;
+
+namespace {
+
+// Runs an action on the next modal dialog once it is shown, since the real dialog blocks the test.
+void whenModalShows(std::function<void(QWidget*)> action, QWidget* notThis = nullptr) {
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [action, notThis, poll] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != notThis && modal->isVisible()) {
+            action(modal);
+            return;
+        }
+        QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+class ToolkitDialogsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aMessageBoxAnswersAsThePlatformDoes_data() {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("expected");
+        const int ok = int(MessageBoxButtons::OK);
+        const int okCancel = int(MessageBoxButtons::OKCancel);
+        QTest::newRow("OK box, Escape") << ok << "escape" << int(DialogResult::OK);
+        QTest::newRow("OK box, close button") << ok << "close" << int(DialogResult::OK);
+        QTest::newRow("OK box, Enter") << ok << "enter" << int(DialogResult::OK);
+        QTest::newRow("OK/Cancel, Escape") << okCancel << "escape" << int(DialogResult::Cancel);
+        QTest::newRow("OK/Cancel, close button") << okCancel << "close" << int(DialogResult::Cancel);
+        QTest::newRow("OK/Cancel, Enter picks the default OK")
+            << okCancel << "enter" << int(DialogResult::OK);
+    }
+
+    void aMessageBoxAnswersAsThePlatformDoes() {
+        QFETCH(int, buttons);
+        QFETCH(QString, how);
+        QFETCH(int, expected);
+        QString shownText, shownTitle;
+        whenModalShows([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box);
+            shownText = box->text();
+            shownTitle = box->windowTitle();
+            if (how == "escape")
+                QTest::keyClick(box, Qt::Key_Escape);
+            else if (how == "enter")
+                QTest::keyClick(box, Qt::Key_Return);
+            else
+                box->close();
+        });
+        const DialogResult result = MessageBox::Show("\nText with a leading line feed", "",
+                                                     MessageBoxButtons(buttons), MessageBoxIcon::Question);
+        QCOMPARE(int(result), expected);
+        QCOMPARE(shownText, QString("\nText with a leading line feed"));
+        QCOMPARE(shownTitle, QString(""));
+    }
+
+    void aCancelledFileDialogAnswersCancelAndKeepsItsFileName() {
+        OpenFileDialog dialog;
+        dialog.FileName = "kept";
+        whenModalShows([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+        QCOMPARE(dialog.ShowDialog(), DialogResult::Cancel);
+        QCOMPARE(dialog.FileName, QString("kept"));
+    }
+
+    void theOpenDialogGivesTheFullPathOfAnExistingFile() {
+        QTemporaryDir folder;
+        writeFile(folder.filePath("records.txt"), "x");
+        OpenFileDialog dialog;
+        dialog.Filter = "(*.txt)|*.txt";
+        dialog.InitialDirectory = folder.path();
+        dialog.RestoreDirectory = true;
+        dialog.Title = "Datei Öffnen";
+        const QString before = QDir::currentPath();
+        whenModalShows([](QWidget* modal) {
+            QCOMPARE(modal->windowTitle(), QString("Datei Öffnen"));
+            auto* name = modal->findChild<QLineEdit*>("fileNameEdit");
+            QVERIFY(name);
+            name->setText("records.txt");
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        QCOMPARE(dialog.ShowDialog(), DialogResult::OK);
+        QCOMPARE(dialog.FileName, folder.filePath("records.txt"));
+        QCOMPARE(QDir::currentPath(), before);
+    }
+
+    void theSaveDialogAddsTheFiltersExtension() {
+        QTemporaryDir folder;
+        SaveFileDialog dialog;
+        dialog.Filter = "(*.txt)|*.txt";
+        dialog.InitialDirectory = folder.path();
+        whenModalShows([](QWidget* modal) {
+            auto* name = modal->findChild<QLineEdit*>("fileNameEdit");
+            QVERIFY(name);
+            name->setText("Neu");
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        QCOMPARE(dialog.ShowDialog(), DialogResult::OK);
+        QCOMPARE(dialog.FileName, folder.filePath("Neu.txt"));
+    }
+
+    void theOverwritePromptAsksBeforeReplacing_data() {
+        QTest::addColumn<bool>("prompt");
+        QTest::addColumn<bool>("agree");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("prompt, user agrees") << true << true << int(DialogResult::OK);
+        QTest::newRow("prompt, user declines") << true << false << int(DialogResult::Cancel);
+        QTest::newRow("no prompt") << false << false << int(DialogResult::OK);
+    }
+
+    void theOverwritePromptAsksBeforeReplacing() {
+        QFETCH(bool, prompt);
+        QFETCH(bool, agree);
+        QFETCH(int, expected);
+        QTemporaryDir folder;
+        writeFile(folder.filePath("old.txt"), "old");
+        SaveFileDialog dialog;
+        dialog.Filter = "(*.txt)|*.txt";
+        dialog.InitialDirectory = folder.path();
+        dialog.OverwritePrompt = prompt;
+        bool asked = false;
+        whenModalShows([&](QWidget* fileDialog) {
+            if (prompt) {
+                whenModalShows(
+                    [&](QWidget* question) {
+                        asked = qobject_cast<QMessageBox*>(question) != nullptr;
+                        auto* box = qobject_cast<QMessageBox*>(question);
+                        box->button(agree ? QMessageBox::Yes : QMessageBox::No)->click();
+                        if (!agree)
+                            whenModalShows([](QWidget* again) { QTest::keyClick(again, Qt::Key_Escape); },
+                                           question);
+                    },
+                    fileDialog);
+            }
+            auto* name = fileDialog->findChild<QLineEdit*>("fileNameEdit");
+            name->setText("old.txt");
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        QCOMPARE(int(dialog.ShowDialog()), expected);
+        QCOMPARE(asked, prompt);
+        QCOMPARE(QFile(folder.filePath("old.txt")).size(), 3);
+    }
+};
+
+QTEST_MAIN(ToolkitDialogsTest)
+#include "tst_toolkit_dialogs.moc"
