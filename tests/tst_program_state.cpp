@@ -226,6 +226,7 @@ private slots:
         MyForm form;
         FormProbe p(form);
         p.show();
+        responder.answerMessage(DialogResult::OK);
         QTest::mouseClick(p.button_programmEnde.widget(), Qt::LeftButton);
         QVERIFY(!form.widget()->isVisible());
     }

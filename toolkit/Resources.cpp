@@ -9,7 +9,7 @@ namespace {
 // Embedded texts live under this prefix; a name is one file name, never a path into other resources.
 const QString manifestRoot = QStringLiteral(":/manifest/");
 
-std::map<QString, QByteArray> replaced;
+std::map<QString, std::optional<QByteArray>> replaced;
 
 bool isPlainName(const QString& name) {
     return !name.isEmpty() && !name.contains('/') && name != "." && name != "..";
@@ -26,14 +26,14 @@ std::unique_ptr<Stream> Assembly::GetManifestResourceStream(const QString& name)
     if (!isPlainName(name))
         return nullptr;
     if (const auto found = replaced.find(name); found != replaced.end())
-        return std::make_unique<Stream>(found->second);
+        return found->second ? std::make_unique<Stream>(*found->second) : nullptr;
     QFile resource(manifestRoot + name);
     if (!QFileInfo(resource).isFile() || !resource.open(QIODevice::ReadOnly))
         return nullptr;
     return std::make_unique<Stream>(resource.readAll());
 }
 
-void Assembly::replaceForTesting(std::map<QString, QByteArray> replacements) {
+void Assembly::replaceForTesting(std::map<QString, std::optional<QByteArray>> replacements) {
     replaced = std::move(replacements);
 }
 

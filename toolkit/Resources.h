@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace toolkit {
 
@@ -26,8 +27,9 @@ public:
     // nullptr when nothing is embedded under exactly this name; upper and lower case differ.
     std::unique_ptr<Stream> GetManifestResourceStream(const QString& name) const;
 
-    // Tests put small texts in place of an embedded one; an empty map brings back what the program embeds.
-    static void replaceForTesting(std::map<QString, QByteArray> replacements);
+    // Tests put small texts in place of embedded ones, or take one away with std::nullopt; an empty map
+    // brings back what the program embeds.
+    static void replaceForTesting(std::map<QString, std::optional<QByteArray>> replacements);
 };
 
 // The window's pictures and icon, found by key in its resource set.

@@ -8,7 +8,8 @@ using namespace toolkit;
 
 namespace {
 
-template <typename Args> auto handler(MyForm* form, void (MyForm::*member)(Object*, Args&)) {
+template <typename Args>
+auto handler(MyForm* form, void (MyForm::*member)(Object*, Args&)) {
     return [form, member](Object* sender, Args& e) {
         (form->*member)(sender, e);
     };

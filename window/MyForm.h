@@ -82,6 +82,11 @@ private:
 
     void InitializeComponent();
 
+    void gruppeGewählt(toolkit::RadioButton& gruppe, int datenbank);
+    bool ergebnisUngespeichert() const;
+    void spracheAnwenden(int nummer);
+    void flaggenSperrenAusser(toolkit::Button& gewählt);
+
     void MyForm_Load(Object* sender, EventArgs& e);
     void Form1_FormClosing(Object* sender, toolkit::FormClosingEventArgs& e);
     void rButtonMann_CheckedChanged(Object* sender, EventArgs& e);

@@ -48,6 +48,7 @@ void MyForm::MyForm_Load(Object*, EventArgs&) {
     setSuchwortNr(-1);
     setDateiNamePfad("");
     setMannFrauKindWahl("");
+    Sprachwahl_DEU();
 }
 
 void MyForm::resetTranslation() {
