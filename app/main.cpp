@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QStringList>
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 
 int main(int argc, char* argv[]) {
+    // A file grown to the user's size limit fails the save with a message instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication application(argc, argv);
     try {
         Main(QApplication::arguments().mid(1));

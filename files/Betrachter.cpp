@@ -1,6 +1,76 @@
 #include "window/MyForm.h"
 
-void MyForm::oeffnenDatei() {}
-void MyForm::dateiÖffnenToolStripMenuItem_Click_1(Object*, EventArgs&) {}
-void MyForm::informationToolStripMenuItem_Click(Object*, EventArgs&) {}
-void MyForm::buttonDateiInhaltSchließen_Click(Object*, EventArgs&) {}
+#include "toolkit/Drawing.h"
+#include "toolkit/StreamReader.h"
+
+using namespace toolkit;
+
+void MyForm::dateiÖffnenToolStripMenuItem_Click_1(Object*, EventArgs&) {
+    textBoxDateiInhalt->setFont(Font("Lucida Console", 8.25, FontStyle::Regular, 0));
+    oeffnenDatei();
+}
+
+void MyForm::oeffnenDatei() {
+    static const char* const titel[5] = {"Datei Öffnen", "Open file", "Открыть файл", "Abrir el archivo",
+                                         "Dosya aç"};
+    openFileDialog1->Filter = "(*.txt)|*.txt";
+    openFileDialog1->FileName = "";
+    openFileDialog1->RestoreDirectory = true;
+    if (getSpracheNummer() >= 1 && getSpracheNummer() <= 5)
+        openFileDialog1->Title = QString::fromUtf8(titel[getSpracheNummer() - 1]);
+    if (openFileDialog1->ShowDialog() != DialogResult::OK)
+        return;
+    try {
+        StreamReader datei(openFileDialog1->FileName);
+        betrachterÖffnen();
+        textBoxDateiInhalt->setText(datei.ReadToEnd());
+        datei.Close();
+    } catch (...) {
+        setMeldungNummer(1);
+        Meldungen();
+    }
+}
+
+void MyForm::informationToolStripMenuItem_Click(Object*, EventArgs&) {
+    textBoxDateiInhalt->setFont(Font("Microsoft Sans Serif", 8.25, FontStyle::Regular, 0));
+    setDatenbankNummerPuffer(getDatenbankNummer());
+    setDatenbankNummer(5);
+    einlesenDatenbank();
+}
+
+void MyForm::informationLaden() {
+    QString name = "";
+    switch (getSpracheNummer()) {
+    case 1:
+        name = DatenbankName5;
+        break;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+        name = DatenbankName6;
+        break;
+    }
+    _assembly = Assembly::GetExecutingAssembly();
+    StreamReader text(_assembly->GetManifestResourceStream(name));
+    betrachterÖffnen();
+    textBoxDateiInhalt->setText(text.ReadToEnd());
+    text.Close();
+    setDatenbankNummer(getDatenbankNummerPuffer());
+}
+
+void MyForm::betrachterÖffnen() {
+    textBoxDateiInhalt->Clear();
+    textBoxDateiInhalt->setVisible(true);
+    textBoxDateiInhalt->setEnabled(true);
+    buttonDateiInhaltSchließen->setVisible(true);
+    buttonDateiInhaltSchließen->setEnabled(true);
+}
+
+void MyForm::buttonDateiInhaltSchließen_Click(Object*, EventArgs&) {
+    textBoxDateiInhalt->Clear();
+    textBoxDateiInhalt->setVisible(false);
+    textBoxDateiInhalt->setEnabled(false);
+    buttonDateiInhaltSchließen->setVisible(false);
+    buttonDateiInhaltSchließen->setEnabled(false);
+}

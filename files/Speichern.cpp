@@ -1,6 +1,157 @@
 #include "window/MyForm.h"
 
-void MyForm::speichernDatei() {}
-void MyForm::neueDateiToolStripMenuItem_Click(Object*, EventArgs&) {}
-void MyForm::dateiErweiternToolStripMenuItem_Click(Object*, EventArgs&) {}
-void MyForm::button_Speichern_Click(Object*, EventArgs&) {}
+#include "toolkit/DateTime.h"
+#include "toolkit/StreamWriter.h"
+
+#include <QRegularExpression>
+
+using namespace toolkit;
+
+namespace {
+
+struct Beschriftung {
+    const char* datum;
+    const char* fuer;
+    const char* objekt;
+    const char* bekannt;
+    const char* gesucht;
+    const char* notiz;
+};
+
+// The record's labels, one row per language in the order of the language numbers.
+const Beschriftung beschriftungen[5] = {
+    {"Datum: ", " - Information für:\t", " - Gewähltes Objekt:\t", " - Bekannte Daten:\t",
+     " - Gesuchte Daten:\t", " - Notiz:\t\t"},
+    {"Date: ", " - Information for:\t", " - Selected object:\t", " - Known data:\t\t", " - Searched data:\t",
+     " - Note:\t\t"},
+    {"Дата: ", " - Информация для:\t", " - Выбранный объект:\t", " - Известные данные:\t",
+     " - Данные искали:\t", " - Заметка:\t\t"},
+    {"Fecha: ", " - Información para:\t", " - Objeto seleccionado:\t", " - Datos conocidos:\t",
+     " - Datos buscó:\t\t", " - La nota:\t\t"},
+    {"Tarih: ", " - Bilgi için:\t\t", " - Seçilen nesne:\t", " - Bilinen veriler:\t", " - Veri aradı:\t\t",
+     " - Not:\t\t\t"},
+};
+
+struct Dialogtitel {
+    const char* neueDatei;
+    const char* erweitern;
+};
+
+const Dialogtitel dialogtitel[5] = {
+    {"Neue Datei erstellen", "Datei erweitern"},      {"Create new file", "Expand file"},
+    {"Создать новый файл", "Расширение файла"},       {"Crear un nuevo archivo", "Expandir archivo"},
+    {"Yeni bir dosya oluşturun", "Dosya genişletin"},
+};
+
+const char* const trennlinie = "-----------------------------------";
+
+// A line break pasted into the note would end line 8 early and break the record apart.
+QString aufEineZeile(QString notiz) {
+    static const QRegularExpression zeilenenden(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}]+"));
+    return notiz.replace(zeilenenden, QStringLiteral(" "));
+}
+
+} // namespace
+
+void MyForm::neueDateiToolStripMenuItem_Click(Object*, EventArgs&) {
+    setSpeichernWahl(1);
+    speichernDatei();
+}
+
+void MyForm::dateiErweiternToolStripMenuItem_Click(Object*, EventArgs&) {
+    setSpeichernWahl(2);
+    speichernDatei();
+}
+
+void MyForm::button_Speichern_Click(Object*, EventArgs&) {
+    setSpeichernWahl(3);
+    speichernDatei();
+    button_Speichern->setEnabled(false);
+}
+
+void MyForm::speichernDatei() {
+    const int sprache = getSpracheNummer();
+    const bool bekannteSprache = sprache >= 1 && sprache <= 5;
+
+    if (getSpeichernWahl() == 1) {
+        saveFileDialog1->OverwritePrompt = true;
+        saveFileDialog1->Filter = "(*.txt)|*.txt";
+        saveFileDialog1->InitialDirectory = ".";
+        saveFileDialog1->FileName = "";
+        if (bekannteSprache)
+            saveFileDialog1->Title = QString::fromUtf8(dialogtitel[sprache - 1].neueDatei);
+        if (saveFileDialog1->ShowDialog() == DialogResult::OK) {
+            try {
+                StreamWriter datei(saveFileDialog1->FileName, false);
+                setDateiNamePfad(Path::GetFullPath(saveFileDialog1->FileName));
+                eintragSchreiben(datei);
+                datei.Close();
+                setMeldungNummer(3);
+                Meldungen();
+            } catch (...) {
+                setMeldungNummer(4);
+                Meldungen();
+            }
+        }
+    }
+
+    if (getSpeichernWahl() == 2) {
+        saveFileDialog1->OverwritePrompt = false;
+        saveFileDialog1->Filter = "(*.txt)|*.txt";
+        saveFileDialog1->FileName = "";
+        if (bekannteSprache)
+            saveFileDialog1->Title = QString::fromUtf8(dialogtitel[sprache - 1].erweitern);
+        if (saveFileDialog1->ShowDialog() == DialogResult::OK) {
+            try {
+                const auto datei = File::AppendText(saveFileDialog1->FileName);
+                setDateiNamePfad(Path::GetFullPath(saveFileDialog1->FileName));
+                eintragSchreiben(*datei);
+                datei->Close();
+                setMeldungNummer(3);
+                Meldungen();
+            } catch (...) {
+                setMeldungNummer(4);
+                Meldungen();
+            }
+        }
+    }
+
+    if (getSpeichernWahl() == 3) {
+        if (File::Exists(getDateiNamePfad())) {
+            try {
+                const auto datei = File::AppendText(getDateiNamePfad());
+                eintragSchreiben(*datei);
+                datei->Close();
+                setMeldungNummer(3);
+                Meldungen();
+            } catch (...) {
+                setMeldungNummer(4);
+                Meldungen();
+            }
+        } else {
+            setMeldungNummer(4);
+            Meldungen();
+        }
+    }
+
+    if (getDateiNamePfad() != "")
+        button_Speichern->setVisible(true);
+}
+
+void MyForm::eintragSchreiben(StreamWriter& datei) {
+    const int sprache = getSpracheNummer();
+    const Beschriftung leer{"", "", "", "", "", ""};
+    const Beschriftung& text = sprache >= 1 && sprache <= 5 ? beschriftungen[sprache - 1] : leer;
+    datei.WriteLine("");
+    datei.WriteLine(QString::fromUtf8(text.datum) + DateTime::Now().ToString());
+    datei.WriteLine("");
+    datei.WriteLine(QString::fromUtf8(text.fuer) + getMannFrauKindWahl());
+    datei.WriteLine(QString::fromUtf8(text.objekt) + cBoxObjektwahl->Text());
+    datei.WriteLine(QString::fromUtf8(text.bekannt) + cBoxBekannteGroesse->Text() + " [" +
+                    cBoxBekannteMasseinheit->Text() + "]");
+    datei.WriteLine(QString::fromUtf8(text.gesucht) + cBoxGesuchteGroesse->Text() + " [" +
+                    cBoxGesuchteMasseinheit->Text() + "]");
+    datei.WriteLine(QString::fromUtf8(text.notiz) + aufEineZeile(textBox_Kommentar->Text()));
+    datei.WriteLine("");
+    datei.WriteLine(trennlinie);
+}

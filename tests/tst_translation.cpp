@@ -1,51 +1,10 @@
-#include "support/FormProbe.h"
-#include "support/ScriptedResponder.h"
-#include "support/UserActions.h"
+#include "support/Wizard.h"
 #include "toolkit/Drawing.h"
 #include "toolkit/Resources.h"
 
 #include <QTest>
 
 using namespace toolkit;
-
-namespace {
-
-// One translation as a user makes it, with the mouse on the real widgets.
-struct Translation {
-    const char* group; // "men", "women" or "children"
-    int object;
-    int knownMeasure;
-    int knownSize;
-    int wantedMeasure;
-};
-
-RadioButton& groupButton(FormProbe& p, const QString& group) {
-    if (group == "women")
-        return p.rButtonFrau;
-    if (group == "children")
-        return p.rButtonKind;
-    return p.rButtonMann;
-}
-
-void translate(FormProbe& p, const Translation& t) {
-    user::click(groupButton(p, t.group));
-    user::pick(p.cBoxObjektwahl, t.object);
-    user::pick(p.cBoxBekannteMasseinheit, t.knownMeasure);
-    user::pick(p.cBoxBekannteGroesse, t.knownSize);
-    user::pick(p.cBoxGesuchteMasseinheit, t.wantedMeasure);
-    user::click(p.button_uebersetzen);
-}
-
-const Translation menShoes{"men", 4, 2, 5, 0};
-
-struct Window {
-    ScriptedResponder responder;
-    MyForm form;
-    FormProbe p{form};
-    Window() { p.show(); }
-};
-
-} // namespace
 
 class TranslationTest : public QObject {
     Q_OBJECT
@@ -88,8 +47,7 @@ private slots:
         QFETCH(QString, known);
         QFETCH(QString, result);
         Window w;
-        const QByteArray groupName = group.toUtf8();
-        translate(w.p, {groupName.constData(), object, knownMeasure, knownSize, wantedMeasure});
+        translate(w.p, {group, object, knownMeasure, knownSize, wantedMeasure});
         QCOMPARE(w.p.cBoxBekannteGroesse.Text(), known);
         QCOMPARE(w.p.textBox_gesuchteGroeße.Text(), result);
         // The record takes the wanted size from the hidden list, so it must agree with the result box.
@@ -282,18 +240,12 @@ private slots:
             else
                 w.form.widget()->close();
         };
-        const auto shown = [&] {
-            QStringList texts;
-            for (const auto& message : w.responder.messages)
-                texts << message.text;
-            return texts;
-        };
 
         for (int i = 1; i < expected.size(); ++i)
             w.responder.answerMessage(DialogResult::OK);
         w.responder.answerMessage(DialogResult::Cancel);
         close();
-        QCOMPARE(shown(), expected);
+        QCOMPARE(w.messageTexts(), expected);
         QVERIFY(w.form.widget()->isVisible());
         QVERIFY(!w.form.getBeendenBestätigen());
         QCOMPARE(w.p.textBox_gesuchteGroeße.Text(), QString(result ? "9" : ""));
@@ -303,7 +255,7 @@ private slots:
             w.responder.answerMessage(DialogResult::OK);
         w.responder.answerMessage(DialogResult::OK);
         close();
-        QCOMPARE(shown(), expected);
+        QCOMPARE(w.messageTexts(), expected);
         QVERIFY(!w.form.widget()->isVisible());
         QVERIFY(w.form.getBeendenBestätigen());
         QVERIFY(w.responder.scriptDone());

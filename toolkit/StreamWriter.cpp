@@ -3,7 +3,9 @@
 #include "toolkit/Exceptions.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <unistd.h>
 
@@ -14,26 +16,34 @@ bool isMalformed(const QString& path) { return path.isEmpty() || path.contains(Q
 
 } // namespace
 
-StreamWriter::StreamWriter(const QString& path, bool append) : file_(path) {
+StreamWriter::StreamWriter(const QString& path, bool append) {
     if (isMalformed(path))
         throw ArgumentException("StreamWriter: the path is empty or malformed");
     if (QFileInfo(path).isDir())
         throw IOException(("StreamWriter: " + path + " is a folder").toStdString());
-    const QIODevice::OpenMode mode =
-        QIODevice::WriteOnly | QIODevice::Unbuffered | (append ? QIODevice::Append : QIODevice::Truncate);
-    if (!file_.open(mode))
-        throw IOException(("StreamWriter: cannot open " + path + ": " + file_.errorString()).toStdString());
-    originalSize_ = append ? file_.size() : 0;
+    if (append) {
+        file_ = std::make_unique<QFile>(path);
+        if (!file_->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+            fail("open");
+        originalSize_ = file_->size();
+    } else {
+        auto replacement = std::make_unique<QSaveFile>(path);
+        // A folder that takes no new files still lets an existing file be rewritten in place.
+        replacement->setDirectWriteFallback(true);
+        file_ = std::move(replacement);
+        if (!file_->open(QIODevice::WriteOnly))
+            fail("open");
+    }
 }
 
 StreamWriter::~StreamWriter() {
-    // Text that was never closed is dropped; what the file held when it was opened stays as it was.
-    if (file_.isOpen())
-        file_.close();
+    // Text that was never closed is dropped; the file keeps what it held when it was opened.
+    if (auto* replacement = dynamic_cast<QSaveFile*>(file_.get()); replacement && replacement->isOpen())
+        replacement->cancelWriting();
 }
 
 void StreamWriter::Write(const QString& text) {
-    if (!file_.isOpen())
+    if (!file_->isOpen())
         throw ObjectDisposedException("StreamWriter: the writer is closed");
     pending_ += text.toUtf8();
 }
@@ -44,26 +54,34 @@ void StreamWriter::WriteLine(const QString& text) {
 }
 
 void StreamWriter::Close() {
-    if (!file_.isOpen())
+    if (!file_->isOpen())
         return;
-    if (file_.write(pending_) != pending_.size())
+    if (file_->write(pending_) != pending_.size() || !file_->flush())
         fail("write");
-    if (!file_.flush() || ::fsync(file_.handle()) != 0)
-        fail("flush");
+    if (::fsync(file_->handle()) != 0)
+        fail("write");
     pending_.clear();
-    file_.close();
-    if (file_.error() != QFileDevice::NoError)
-        throw IOException(
-            ("StreamWriter: cannot close " + file_.fileName() + ": " + file_.errorString()).toStdString());
+    if (auto* replacement = dynamic_cast<QSaveFile*>(file_.get())) {
+        if (!replacement->commit())
+            fail("write");
+        return;
+    }
+    file_->close();
+    if (file_->error() != QFileDevice::NoError)
+        fail("close");
 }
 
 void StreamWriter::fail(const QString& what) {
-    const QString reason = file_.errorString();
-    file_.resize(originalSize_);
-    file_.close();
+    const QString reason = file_->errorString();
+    if (auto* replacement = dynamic_cast<QSaveFile*>(file_.get())) {
+        replacement->cancelWriting();
+    } else if (file_->isOpen()) {
+        file_->resize(originalSize_);
+        file_->close();
+    }
     pending_.clear();
     throw IOException(
-        ("StreamWriter: cannot " + what + " " + file_.fileName() + ": " + reason).toStdString());
+        ("StreamWriter: cannot " + what + " " + file_->fileName() + ": " + reason).toStdString());
 }
 
 bool File::Exists(const QString& path) { return !isMalformed(path) && QFileInfo(path).isFile(); }

@@ -1,19 +1,21 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 
 #include <memory>
 
+class QFileDevice;
+
 namespace toolkit {
 
 // Writes UTF-8 without a byte-order mark; WriteLine ends a line with CR LF. The text is kept until
-// Close, which writes it in one piece and checks every step; when any step fails the file is put back to
-// the length it had when it was opened, so a failure never leaves half a text behind.
+// Close, which writes it in one piece and checks every step up to the disk, so a failure never leaves
+// half a text behind: a new or replaced file only takes the place of the old one once it is complete,
+// and an extended file is put back to the length it had.
 class StreamWriter {
 public:
-    // append false creates the file or empties it; append true writes after its last byte and creates
+    // append false creates the file or replaces it; append true writes after its last byte and creates
     // it when it does not exist. Fails when the file cannot be opened for writing.
     StreamWriter(const QString& path, bool append);
     ~StreamWriter();
@@ -25,9 +27,9 @@ public:
     void Close();
 
 private:
-    void fail(const QString& what);
+    [[noreturn]] void fail(const QString& what);
 
-    QFile file_;
+    std::unique_ptr<QFileDevice> file_;
     qint64 originalSize_ = 0;
     QByteArray pending_;
 };

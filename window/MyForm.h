@@ -25,6 +25,10 @@
 
 #include <memory>
 
+namespace toolkit {
+class StreamWriter;
+}
+
 class MyForm : public toolkit::Form {
 public:
     MyForm();
@@ -86,6 +90,9 @@ private:
     bool ergebnisUngespeichert() const;
     void spracheAnwenden(int nummer);
     void flaggenSperrenAusser(toolkit::Button& gewählt);
+    void eintragSchreiben(toolkit::StreamWriter& datei);
+    void informationLaden();
+    void betrachterÖffnen();
 
     void MyForm_Load(Object* sender, EventArgs& e);
     void Form1_FormClosing(Object* sender, toolkit::FormClosingEventArgs& e);

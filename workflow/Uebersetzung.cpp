@@ -51,7 +51,12 @@ void MyForm::einlesenDatenbank() {
                 break;
             }
         }
+        if (datenbank == 5)
+            informationLaden();
     } catch (...) {
+        // The wizard reads its sections by this number, so it must not stay on the information text.
+        if (getDatenbankNummer() == 5)
+            setDatenbankNummer(getDatenbankNummerPuffer());
         setMeldungNummer(1);
         Meldungen();
     }

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "support/FormProbe.h"
+#include "support/ScriptedResponder.h"
+#include "support/UserActions.h"
+#include "toolkit/DateTime.h"
+
+#include <QString>
+
+// One translation as a user makes it, with the mouse on the real widgets.
+struct Translation {
+    QString group; // "men", "women" or "children"
+    int object;
+    int knownMeasure;
+    int knownSize;
+    int wantedMeasure;
+};
+
+// Men's shoes, EU 42 into US: 9.
+inline const Translation menShoes{"men", 4, 2, 5, 0};
+
+inline toolkit::RadioButton& groupButton(FormProbe& p, const QString& group) {
+    if (group == "women")
+        return p.rButtonFrau;
+    if (group == "children")
+        return p.rButtonKind;
+    return p.rButtonMann;
+}
+
+inline void translate(FormProbe& p, const Translation& t) {
+    user::click(groupButton(p, t.group));
+    user::pick(p.cBoxObjektwahl, t.object);
+    user::pick(p.cBoxBekannteMasseinheit, t.knownMeasure);
+    user::pick(p.cBoxBekannteGroesse, t.knownSize);
+    user::pick(p.cBoxGesuchteMasseinheit, t.wantedMeasure);
+    user::click(p.button_uebersetzen);
+}
+
+// A shown window whose dialogs a script answers, on a fixed clock: 9 July 2017, 14:05:33.
+struct Window {
+    ScriptedResponder responder;
+    MyForm form;
+    FormProbe p{form};
+
+    Window() {
+        toolkit::DateTime::setNowForTesting(QDateTime(QDate(2017, 7, 9), QTime(14, 5, 33)));
+        p.show();
+    }
+    ~Window() { toolkit::DateTime::setNowForTesting(std::nullopt); }
+
+    QStringList messageTexts() const {
+        QStringList texts;
+        for (const auto& message : responder.messages)
+            texts << message.text;
+        return texts;
+    }
+};
