@@ -2,7 +2,7 @@
 # CI=true selects the preset that turns warnings into errors.
 PRESET ?= $(if $(filter true,$(CI)),ci,dev)
 
-.PHONY: all deps configure build run test format format-check clean
+.PHONY: all deps configure build run test bench package format format-check clean
 
 all: build
 
@@ -20,6 +20,12 @@ run: build
 
 test: build
 	ctest --preset $(PRESET)
+
+bench: build
+	scripts/bench.sh
+
+package: build
+	cd build && cpack
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -6,8 +6,10 @@ packages=(
     g++ cmake make ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     fonts-dejavu-core
-    xvfb xauth
+    xvfb xauth xdotool
     clang-format
+    libbenchmark-dev hyperfine
+    desktop-file-utils appstream dpkg-dev
 )
 
 missing=()
