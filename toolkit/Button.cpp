@@ -1,10 +1,46 @@
 #include "toolkit/Button.h"
 
+#include "toolkit/Picture.h"
+
+#include <QEnterEvent>
+#include <QImage>
+#include <QPainter>
 #include <QPushButton>
 
 namespace toolkit {
+namespace {
 
-Button::Button() : Control(new QPushButton) {
+class ButtonWidget : public QPushButton {
+public:
+    QImage picture;
+    bool popup = false;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (!isFlat())
+            QPushButton::paintEvent(event);
+        if (picture.isNull())
+            return;
+        QPainter painter(this);
+        drawZoomed(painter, isFlat() ? rect() : rect().adjusted(2, 2, -2, -2), picture);
+    }
+
+    void enterEvent(QEnterEvent* event) override {
+        if (popup)
+            setFlat(false);
+        QPushButton::enterEvent(event);
+    }
+
+    void leaveEvent(QEvent* event) override {
+        if (popup)
+            setFlat(true);
+        QPushButton::leaveEvent(event);
+    }
+};
+
+} // namespace
+
+Button::Button() : Control(new ButtonWidget) {
     // Enter clicks a focused button as the space bar does, as on the platform the window comes from.
     button()->setAutoDefault(true);
     QObject::connect(button(), &QPushButton::clicked, button(), [this] {
@@ -33,6 +69,14 @@ void Button::setBackColor(const QColor& color) {
     button()->setPalette(palette);
 }
 
-void Button::setFlatStyle(FlatStyle style) { button()->setFlat(style == FlatStyle::Popup); }
+void Button::setBackgroundImage(const QImage& image) {
+    static_cast<ButtonWidget*>(button())->picture = image;
+    button()->update();
+}
+
+void Button::setFlatStyle(FlatStyle style) {
+    static_cast<ButtonWidget*>(button())->popup = style == FlatStyle::Popup;
+    button()->setFlat(style == FlatStyle::Popup);
+}
 
 } // namespace toolkit

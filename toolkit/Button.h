@@ -3,10 +3,12 @@
 #include "toolkit/Control.h"
 
 class QColor;
+class QImage;
 class QPushButton;
 
 namespace toolkit {
 
+// Popup looks flat until the mouse is over the button, and raised while it is.
 enum class FlatStyle { Standard, Popup };
 
 class Button : public Control {
@@ -16,7 +18,10 @@ public:
     QString Text() const;
     void setText(const QString& text);
     void setForeColor(const QColor& color);
+    // Transparent shows whatever lies behind the button.
     void setBackColor(const QColor& color);
+    // Drawn over the button's face, scaled to fit with its proportions kept, centred.
+    void setBackgroundImage(const QImage& image);
     void setFlatStyle(FlatStyle style);
 
     Event<> Click;

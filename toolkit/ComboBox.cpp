@@ -90,8 +90,10 @@ void ComboBox::setText(const QString& text) {
 }
 
 void ComboBox::setBackColor(const QColor& color) {
+    // A list the user cannot type into is drawn as a button, so its face takes the colour too.
     QPalette palette = combo()->palette();
     palette.setColor(QPalette::Base, color);
+    palette.setColor(QPalette::Button, color);
     combo()->setPalette(palette);
 }
 

@@ -3,8 +3,18 @@
 #include "toolkit/Control.h"
 
 #include <QCloseEvent>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QShowEvent>
 #include <QWidget>
+
+#include <algorithm>
+#include <iterator>
+#include <cmath>
 
 namespace toolkit {
 
@@ -16,10 +26,12 @@ protected:
     void showEvent(QShowEvent* event) override {
         if (!loaded_ && !event->spontaneous()) {
             loaded_ = true;
+            owner_.orderTabStops();
             runFromEventLoop([this] {
                 EventArgs e;
                 owner_.Load.Raise(&owner_, e);
             });
+            owner_.focusFirstTabStop();
         }
         QWidget::showEvent(event);
     }
@@ -52,11 +64,88 @@ QWidget* Form::widget() const { return window_.get(); }
 void Form::ControlCollection::Add(Control& control) {
     control.widget()->setParent(owner_.widget());
     control.widget()->lower();
+    controls_.push_back(&control);
 }
 
-void Form::setClientSize(int width, int height) { window_->resize(width, height); }
+void Form::setClientSize(int width, int height) { window_->setFixedSize(width, height); }
 
-void Form::Show() { window_->show(); }
+void Form::setBackColor(const QColor& color) {
+    QPalette palette = window_->palette();
+    palette.setColor(QPalette::Window, color);
+    window_->setPalette(palette);
+    window_->setAutoFillBackground(true);
+}
+
+void Form::setIcon(const QImage& icon) { window_->setWindowIcon(QIcon(QPixmap::fromImage(icon))); }
+
+void Form::setMaximizeBox(bool maximizeBox) {
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                            Qt::WindowCloseButtonHint;
+    if (maximizeBox)
+        flags |= Qt::WindowMaximizeButtonHint;
+    window_->setWindowFlags(flags);
+}
+
+void Form::setAutoScaleDimensions(QSize dimensions) { autoScaleDimensions_ = dimensions; }
+
+QSize Form::measuredFontDimensions() const {
+    const QFontMetricsF metrics(window_->font());
+    return {int(std::lround(metrics.averageCharWidth())), int(std::lround(metrics.height()))};
+}
+
+void Form::PerformAutoScale() {
+    const QSize measured = measuredFontDimensions();
+    if (measured == autoScaleDimensions_ || autoScaleDimensions_.isEmpty())
+        return;
+    const double x = double(measured.width()) / autoScaleDimensions_.width();
+    const double y = double(measured.height()) / autoScaleDimensions_.height();
+    const auto scaled = [x, y](const QRect& r) {
+        return QRect(int(std::lround(r.x() * x)), int(std::lround(r.y() * y)),
+                     int(std::lround(r.width() * x)), int(std::lround(r.height() * y)));
+    };
+    for (Control* control : Controls.controls_)
+        control->widget()->setGeometry(scaled(control->widget()->geometry()));
+    window_->setFixedSize(scaled(QRect(QPoint(), window_->size())).size());
+}
+
+std::vector<Control*> Form::tabStops() const {
+    std::vector<Control*> stops;
+    std::copy_if(Controls.controls_.begin(), Controls.controls_.end(), std::back_inserter(stops),
+                 [](const Control* control) { return control->widget()->focusPolicy() != Qt::NoFocus; });
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const Control* a, const Control* b) { return a->TabIndex() < b->TabIndex(); });
+    return stops;
+}
+
+void Form::orderTabStops() {
+    const std::vector<Control*> stops = tabStops();
+    for (std::size_t i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops[i - 1]->widget(), stops[i]->widget());
+}
+
+void Form::focusFirstTabStop() {
+    // Hidden and disabled controls take no focus, so the first one the user can reach gets it.
+    for (Control* control : tabStops()) {
+        if (!control->widget()->isHidden() && control->widget()->isEnabled()) {
+            control->widget()->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+void Form::Show() {
+    if (!placed_) {
+        placed_ = true;
+        // Centred on the screen the window opens on.
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect frame(QPoint(), window_->size());
+            frame.moveCenter(screen->availableGeometry().center());
+            window_->move(frame.topLeft());
+        }
+    }
+    window_->show();
+}
 
 void Form::Close() { window_->close(); }
 

@@ -2,8 +2,13 @@
 
 #include "toolkit/Event.h"
 
-#include <memory>
+#include <QSize>
 
+#include <memory>
+#include <vector>
+
+class QColor;
+class QImage;
 class QWidget;
 
 namespace toolkit {
@@ -25,10 +30,22 @@ public:
         friend class Form;
         explicit ControlCollection(Form& owner) : owner_(owner) {}
         Form& owner_;
+        std::vector<Control*> controls_;
     };
     ControlCollection Controls{*this};
 
+    // A fixed frame: the user cannot resize the window.
     void setClientSize(int width, int height);
+    void setBackColor(const QColor& color);
+    void setIcon(const QImage& icon);
+    void setMaximizeBox(bool maximizeBox);
+    // The reference font dimensions the places and sizes were laid out for; when the window's font
+    // measures otherwise, PerformAutoScale scales every place and size by the ratio.
+    void setAutoScaleDimensions(QSize dimensions);
+    void PerformAutoScale();
+    // The window's font measured as average character width and height, in whole pixels.
+    QSize measuredFontDimensions() const;
+
     void Show();
     void Close();
 
@@ -39,7 +56,13 @@ public:
 
 private:
     class Window;
+    std::vector<Control*> tabStops() const;
+    void orderTabStops();
+    void focusFirstTabStop();
+
     std::unique_ptr<Window> window_;
+    QSize autoScaleDimensions_{6, 13};
+    bool placed_ = false;
 };
 
 } // namespace toolkit

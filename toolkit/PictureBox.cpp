@@ -1,5 +1,7 @@
 #include "toolkit/PictureBox.h"
 
+#include "toolkit/Picture.h"
+
 #include <QFrame>
 #include <QPainter>
 
@@ -13,16 +15,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override {
         QFrame::paintEvent(event);
-        if (picture.isNull())
-            return;
-        const QRect area = contentsRect();
-        QSize size = picture.size();
-        size.scale(area.size(), Qt::KeepAspectRatio);
-        QRect target(QPoint(), size);
-        target.moveCenter(area.center());
         QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, picture);
+        drawZoomed(painter, contentsRect(), picture);
     }
 };
 

@@ -6,17 +6,40 @@
 namespace toolkit {
 namespace {
 
-// Lets a button find the wrapper of a sibling in its group.
+// Keeps its group exclusive itself: Qt's own exclusive groups let Tab stop at only one button of the
+// group, where every button of the group is a stop of its own.
 class RadioWidget : public QRadioButton {
 public:
-    explicit RadioWidget(RadioButton* owner) : owner(owner) {}
+    explicit RadioWidget(RadioButton* owner) : owner(owner) { setAutoExclusive(false); }
     RadioButton* const owner;
+
+protected:
+    // A click checks an unchecked button, unchecking the checked one first; it never unchecks.
+    void nextCheckState() override {
+        if (isChecked())
+            return;
+        if (RadioButton* previous = checkedSiblingOf(this))
+            previous->setChecked(false);
+        setChecked(true);
+    }
+
+public:
+    static RadioButton* checkedSiblingOf(const QRadioButton* button) {
+        if (!button->parentWidget())
+            return nullptr;
+        const auto siblings = button->parentWidget()->findChildren<RadioWidget*>(Qt::FindDirectChildrenOnly);
+        for (RadioWidget* sibling : siblings) {
+            if (sibling != button && sibling->isChecked())
+                return sibling->owner;
+        }
+        return nullptr;
+    }
 };
 
 } // namespace
 
 RadioButton::RadioButton() : Control(new RadioWidget(this)) {
-    // A user's click reaches us here; Qt unchecks the previous button first, so its event comes first.
+    // A user's click reaches us here, after the previous button was unchecked, so its event comes first.
     QObject::connect(radio(), &QRadioButton::toggled, radio(), [this] {
         runFromEventLoop([this] {
             EventArgs e;
@@ -49,22 +72,10 @@ void RadioButton::setChecked(bool checked) {
 }
 
 void RadioButton::changeCheckedQuietly(bool checked) {
-    // An auto-exclusive QRadioButton that is checked ignores setChecked(false); lift the rule for the change.
     const QSignalBlocker blocker(radio());
-    radio()->setAutoExclusive(false);
     radio()->setChecked(checked);
-    radio()->setAutoExclusive(true);
 }
 
-RadioButton* RadioButton::checkedSibling() const {
-    if (!radio()->parentWidget())
-        return nullptr;
-    const auto siblings = radio()->parentWidget()->findChildren<RadioWidget*>(Qt::FindDirectChildrenOnly);
-    for (RadioWidget* sibling : siblings) {
-        if (sibling != radio() && sibling->isChecked())
-            return sibling->owner;
-    }
-    return nullptr;
-}
+RadioButton* RadioButton::checkedSibling() const { return RadioWidget::checkedSiblingOf(radio()); }
 
 } // namespace toolkit

@@ -179,20 +179,26 @@ void MyForm::InitializeComponent() {
     for (const auto& flag : flags) {
         place(flag.button, flag.name, flag.x, 3, 24, 18, flag.tabIndex);
         flag.button.setFlatStyle(FlatStyle::Popup);
+        flag.button.setBackColor(Color::Transparent);
+        flag.button.setBackgroundImage(
+            resources.GetObject(QString::fromUtf8(flag.name) + ".BackgroundImage"));
         flag.button.Click += handler(this, flag.click);
     }
 
     place(*label_ueberschrift, "label_ueberschrift", 9, 36, 245, 32, 0);
     label_ueberschrift->setFont(verdana(20.25, FontStyle::Bold));
     label_ueberschrift->setForeColor(Color::White);
+    label_ueberschrift->setBackColor(brandColour);
     label_ueberschrift->setText("Mensurio");
     place(*label_VersionDatum, "label_VersionDatum", 234, 56, 34, 8, 39);
     label_VersionDatum->setFont(verdana(5.25, FontStyle::Bold));
     label_VersionDatum->setForeColor(Color::White);
+    label_VersionDatum->setBackColor(brandColour);
     label_VersionDatum->setText("Version");
     place(*label_Datum, "label_Datum", 300, 53, 51, 12, 45);
     label_Datum->setFont(sansSerif(6.75));
     label_Datum->setAlignment(Qt::AlignVCenter | Qt::AlignRight);
+    label_Datum->setBackColor(brandColour);
     label_Datum->setText("09.07.2017");
     place(*pictureBox_Logo, "pictureBox_Logo", 247, 1, 104, 64, 48);
     pictureBox_Logo->setBackColor(brandColour);
@@ -292,6 +298,8 @@ void MyForm::InitializeComponent() {
     textBox_gesuchteGroeße->setReadOnly(true);
     textBox_gesuchteGroeße->setVisible(false);
     place(*button_uebersetzen, "button_uebersetzen", 253, 345, 66, 54, 11);
+    button_uebersetzen->setBackColor(Color::Transparent);
+    button_uebersetzen->setBackgroundImage(resources.GetObject("button_uebersetzen.BackgroundImage"));
     button_uebersetzen->setEnabled(false);
     button_uebersetzen->Click += handler(this, &MyForm::button_uebersetzen_Click);
 
@@ -330,6 +338,7 @@ void MyForm::InitializeComponent() {
     button_Speichern->setFont(sansSerif(8.25, FontStyle::Bold));
     button_Speichern->setForeColor(Color::White);
     button_Speichern->setBackColor(QColor(0, 64, 0));
+    button_Speichern->setBackgroundImage(resources.GetObject("button_Speichern.BackgroundImage"));
     button_Speichern->setEnabled(false);
     button_Speichern->setVisible(false);
     button_Speichern->Click += handler(this, &MyForm::button_Speichern_Click);
@@ -347,6 +356,11 @@ void MyForm::InitializeComponent() {
     widget()->setObjectName("MyForm");
     widget()->setFont(sansSerif(8.25));
     setClientSize(351, 522);
+    setMaximizeBox(false);
+    setBackColor(Color::LightBlue);
+    setIcon(resources.GetObject("$this.Icon"));
+    setAutoScaleDimensions(QSize(6, 13));
+    PerformAutoScale();
     Load += handler(this, &MyForm::MyForm_Load);
     FormClosing += handler(this, &MyForm::Form1_FormClosing);
 }

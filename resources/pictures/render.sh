@@ -1,0 +1,117 @@
+#!/bin/bash
+# Renders the window's pictures and the program icon from the SVG sources in src/
+# into the files shipped next to this script.
+#
+#   ./render.sh            render every picture
+#   ./render.sh NAME...    render only these (NAME as in the table below, e.g. button_Deutsch)
+#
+# Needs, from Debian packages:
+#   rsvg-convert              (librsvg2-bin)  SVG -> PNG
+#   convert, identify         (imagemagick)   PNG -> JPEG, PNG colour type, size check
+# The script installs nothing; it stops and names the missing packages instead.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+src=$here/src
+
+# name                  output format   width height
+# format: jpeg = JPEG (quality 92, no alpha)
+#         rgb  = PNG, colour type RGB (no alpha channel)
+#         rgba = PNG, colour type RGB with alpha
+pictures=(
+    "button_Deutsch      jpeg 244 242"
+    "button_Englisch     jpeg 154 135"
+    "button_Russisch     jpeg 300 300"
+    "button_Spanisch     jpeg 302 241"
+    "button_Tuerkisch    jpeg 368 243"
+    "button_uebersetzen  rgb  102  88"
+    "button_Speichern    rgba 512 505"
+    "pictureBox_Start    rgba 105 151"
+    "pictureBox_Mann     jpeg  56  87"
+    "pictureBox_Frau     jpeg  66  91"
+    "pictureBox_Kind     jpeg  67  89"
+    "pictureBox_Logo     rgba 469 295"
+    "mensurio-icon       rgba  48  48"
+)
+
+missing=()
+command -v rsvg-convert >/dev/null 2>&1 || missing+=(librsvg2-bin)
+if ! convert -version 2>/dev/null | grep -q ImageMagick ||
+   ! identify -version 2>/dev/null | grep -q ImageMagick; then
+    missing+=(imagemagick)
+fi
+if ((${#missing[@]})); then
+    echo "render.sh: missing tools; install them with:" >&2
+    echo "    sudo apt-get install ${missing[*]}" >&2
+    exit 1
+fi
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# Settings that keep the output byte for byte the same from run to run:
+# no metadata, no time stamps in PNG files.
+strip=(-strip -define "png:exclude-chunks=date,time")
+
+wanted=("$@")
+rendered=0
+for row in "${pictures[@]}"; do
+    read -r name format width height <<<"$row"
+    if ((${#wanted[@]})); then
+        match=0
+        for w in "${wanted[@]}"; do [[ $w == "$name" ]] && match=1; done
+        ((match)) || continue
+    fi
+    svg=$src/$name.svg
+    [[ -f $svg ]] || { echo "render.sh: $svg not found" >&2; exit 1; }
+    png=$tmp/$name.png
+    rsvg-convert --format=png --width="$width" --height="$height" --output="$png" "$svg"
+
+    case $format in
+        jpeg)
+            out=$here/$name.jpg
+            convert "$png" -background white -alpha remove -alpha off "${strip[@]}" \
+                -sampling-factor 1x1 -quality 92 "JPEG:$out"
+            expect="JPEG"
+            ;;
+        rgb)
+            out=$here/$name.png
+            convert "$png" -background white -alpha remove -alpha off "${strip[@]}" "PNG24:$out"
+            expect="PNG sRGB"
+            ;;
+        rgba)
+            out=$here/$name.png
+            convert "$png" "${strip[@]}" "PNG32:$out"
+            expect="PNG sRGBA"
+            ;;
+        *)
+            echo "render.sh: unknown format $format for $name" >&2
+            exit 1
+            ;;
+    esac
+
+    # check the size and kind of what was written
+    got=$(identify -format '%m %[channels] %wx%h' "$out")
+    case $format in
+        jpeg) want="JPEG srgb ${width}x${height}" ;;
+        rgb)  want="PNG srgb ${width}x${height}" ;;
+        rgba) want="PNG srgba ${width}x${height}" ;;
+    esac
+    if [[ ${got,,} != "${want,,}" ]]; then
+        echo "render.sh: $out is '$got', expected '$want' ($expect)" >&2
+        exit 1
+    fi
+    echo "$(basename "$out"): $got"
+    rendered=$((rendered + 1))
+
+    # the icon is also shipped as a scalable copy of its source
+    if [[ $name == mensurio-icon ]]; then
+        cp "$svg" "$here/mensurio-icon.svg"
+        echo "mensurio-icon.svg: copied from src/"
+    fi
+done
+
+if ((${#wanted[@]})) && ((rendered != ${#wanted[@]})); then
+    echo "render.sh: some of the names given are not in the table: ${wanted[*]}" >&2
+    exit 1
+fi

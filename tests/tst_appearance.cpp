@@ -1,0 +1,275 @@
+#include "support/Wizard.h"
+#include "toolkit/Drawing.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QImageReader>
+#include <QTest>
+
+using namespace toolkit;
+
+namespace {
+
+const QColor brand(0, 155, 187);
+
+// The window's own child that lies in front at a point of its client area.
+QString frontAt(MyForm& form, QPoint point) {
+    QWidget* hit = form.widget()->childAt(point);
+    while (hit && hit->parentWidget() != form.widget())
+        hit = hit->parentWidget();
+    return hit ? hit->objectName() : QString("<window>");
+}
+
+QColor pixel(const QImage& shot, QPoint point) { return shot.pixelColor(point); }
+
+bool near(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6 &&
+           std::abs(a.blue() - b.blue()) <= 6;
+}
+
+} // namespace
+
+class AppearanceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyControlHasItsPlace_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<bool>("sizesToText");
+        const struct {
+            const char* name;
+            int x, y, w, h;
+            bool sizesToText;
+        } places[] = {
+            {"menuStrip1", 0, 0, 351, 24, false},
+            {"button_Deutsch", 79, 3, 24, 18, false},
+            {"button_Englisch", 113, 3, 24, 18, false},
+            {"button_Russisch", 147, 3, 24, 18, false},
+            {"button_Spanisch", 181, 3, 24, 18, false},
+            {"button_Tuerkisch", 215, 3, 24, 18, false},
+            {"label_ueberschrift", 9, 36, 245, 32, true},
+            {"label_VersionDatum", 234, 56, 34, 8, true},
+            {"label_Datum", 300, 53, 51, 12, true},
+            {"pictureBox_Logo", 247, 1, 104, 64, false},
+            {"pictureBox_unten", 0, 0, 351, 71, false},
+            {"rButtonMann", 15, 103, 81, 18, true},
+            {"rButtonFrau", 115, 103, 81, 18, true},
+            {"rButtonKind", 215, 102, 81, 18, true},
+            {"label_objektwahl", 12, 145, 63, 14, true},
+            {"cBoxObjektwahl", 15, 161, 156, 22, false},
+            {"label_bekEinheit", 12, 210, 63, 14, true},
+            {"cBoxBekannteMasseinheit", 15, 226, 156, 22, false},
+            {"label_eingabeGroeße", 12, 277, 63, 14, true},
+            {"cBoxBekannteGroesse", 15, 293, 156, 22, false},
+            {"label_unbekEinheit", 12, 343, 63, 14, true},
+            {"cBoxGesuchteMasseinheit", 15, 359, 156, 22, false},
+            {"cBoxGesuchteGroesse", 31, 359, 71, 21, false},
+            {"pictureBox_Start", 232, 162, 112, 129, false},
+            {"pictureBox_Mann", 231, 162, 113, 129, false},
+            {"pictureBox_Frau", 231, 162, 113, 129, false},
+            {"pictureBox_Kind", 233, 161, 113, 129, false},
+            {"label_gesuchteGroeße", 230, 345, 63, 14, true},
+            {"textBox_gesuchteGroeße", 234, 361, 112, 22, false},
+            {"button_uebersetzen", 253, 345, 66, 54, false},
+            {"textBoxDateiInhalt", 0, 71, 351, 359, false},
+            {"buttonDateiInhaltSchließen", 231, 361, 115, 21, false},
+            {"label_kommentar", 12, 436, 63, 14, true},
+            {"textBox_Kommentar", 15, 453, 331, 22, false},
+            {"buttonNeueBerechnung", 53, 488, 94, 23, false},
+            {"button_Speichern", 168, 487, 25, 23, false},
+            {"button_programmEnde", 215, 488, 94, 23, false},
+            {"pictureBox_oben", 0, 427, 351, 96, false},
+        };
+        for (const auto& place : places)
+            QTest::newRow(place.name) << QString::fromUtf8(place.name)
+                                      << QRect(place.x, place.y, place.w, place.h) << place.sizesToText;
+    }
+
+    void everyControlHasItsPlace() {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        QFETCH(bool, sizesToText);
+        MyForm form;
+        FormProbe p(form);
+        p.show();
+        auto* widget = form.widget()->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
+        QVERIFY(widget);
+        QCOMPARE(widget->pos(), geometry.topLeft());
+        if (!sizesToText)
+            QCOMPARE(widget->size(), geometry.size());
+    }
+
+    void theWindowItself() {
+        MyForm form;
+        FormProbe p(form);
+        p.show();
+        QWidget* window = form.widget();
+        QCOMPARE(window->size(), QSize(351, 522));
+        QCOMPARE(window->minimumSize(), QSize(351, 522));
+        QCOMPARE(window->maximumSize(), QSize(351, 522));
+        QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+        QCOMPARE(window->windowTitle(), QString(""));
+        QVERIFY(!window->windowIcon().isNull());
+        QCOMPARE(window->palette().color(QPalette::Window), Color::LightBlue);
+        QCOMPARE(form.measuredFontDimensions(), QSize(6, 13));
+        QCOMPARE(QFontInfo(window->font()).family(), QString("DejaVu Sans"));
+        QCOMPARE(QFontInfo(p.rButtonMann.widget()->font()).family(), QString("DejaVu Sans"));
+        QCOMPARE(p.label_ueberschrift.widget()->font().pointSizeF(), 20.25);
+        QVERIFY(p.label_ueberschrift.widget()->font().bold());
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        // Centred up to the width of the frame, which the desktop draws only once the window shows.
+        QVERIFY(std::abs(window->frameGeometry().center().x() - screen.center().x()) <= 3);
+        QVERIFY(std::abs(window->frameGeometry().center().y() - screen.center().y()) <= 3);
+    }
+
+    void aLargerFontScalesEveryPlace() {
+        MyForm form;
+        FormProbe p(form);
+        QFont larger = form.widget()->font();
+        larger.setPointSizeF(larger.pointSizeF() * 2);
+        form.widget()->setFont(larger);
+        const QSize measured = form.measuredFontDimensions();
+        form.PerformAutoScale();
+        const double x = measured.width() / 6.0;
+        const double y = measured.height() / 13.0;
+        QCOMPARE(form.widget()->width(), int(std::lround(351 * x)));
+        QCOMPARE(form.widget()->height(), int(std::lround(522 * y)));
+        QCOMPARE(p.textBox_Kommentar.widget()->geometry(),
+                 QRect(int(std::lround(15 * x)), int(std::lround(453 * y)), int(std::lround(331 * x)),
+                       int(std::lround(22 * y))));
+    }
+
+    void whatLiesInFront() {
+        MyForm form;
+        FormProbe p(form);
+        p.show();
+        QCOMPARE(frontAt(form, {90, 10}), QString("button_Deutsch"));
+        QCOMPARE(frontAt(form, {320, 10}), QString("pictureBox_Logo"));
+        QCOMPARE(frontAt(form, {240, 60}), QString("label_VersionDatum"));
+        QCOMPARE(frontAt(form, {340, 60}), QString("label_Datum"));
+        QCOMPARE(frontAt(form, {20, 45}), QString("label_ueberschrift"));
+        QCOMPARE(frontAt(form, {60, 498}), QString("buttonNeueBerechnung"));
+        QCOMPARE(frontAt(form, {100, 520}), QString("pictureBox_oben"));
+
+        // The four group pictures share one place, the question mark in front.
+        for (PictureBox* picture : {&p.pictureBox_Mann, &p.pictureBox_Frau, &p.pictureBox_Kind})
+            picture->setVisible(true);
+        QCOMPARE(frontAt(form, {280, 220}), QString("pictureBox_Start"));
+
+        // The result box and its caption lie in front of the translate button.
+        p.button_uebersetzen.setVisible(true);
+        p.textBox_gesuchteGroeße.setVisible(true);
+        p.label_gesuchteGroeße.setVisible(true);
+        QCOMPARE(frontAt(form, {280, 370}), QString("textBox_gesuchteGroeße"));
+        QCOMPARE(frontAt(form, {260, 350}), QString("label_gesuchteGroeße"));
+
+        // The open viewer covers the work area, its close button in front of it.
+        user::choose(p.informationToolStripMenuItem);
+        QCOMPARE(frontAt(form, {50, 170}), QString("textBoxDateiInhalt"));
+        QCOMPARE(frontAt(form, {280, 220}), QString("textBoxDateiInhalt"));
+        QCOMPARE(frontAt(form, {280, 370}), QString("buttonDateiInhaltSchließen"));
+        QCOMPARE(frontAt(form, {60, 498}), QString("buttonNeueBerechnung"));
+        QCOMPARE(frontAt(form, {30, 8}), QString("menuStrip1"));
+    }
+
+    void theTabOrderAsAUserMeetsIt() {
+        MyForm form;
+        FormProbe p(form);
+        p.show();
+        QVERIFY(QTest::qWaitForWindowActive(form.widget()));
+        QCOMPARE(QApplication::focusWidget(), p.button_programmEnde.widget());
+        QStringList visited;
+        for (int i = 0; i < 10; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited, QStringList({"button_Deutsch", "button_Englisch", "button_Russisch",
+                                       "button_Spanisch", "button_Tuerkisch", "rButtonFrau", "rButtonKind",
+                                       "rButtonMann", "buttonNeueBerechnung", "button_programmEnde"}));
+    }
+
+    void theZonesAndTheirColours() {
+        Window w;
+        QImage shot = w.form.widget()->grab().toImage();
+        QCOMPARE(shot.size(), QSize(351, 522));
+        QVERIFY(near(pixel(shot, {5, 68}), brand));
+        QVERIFY(near(pixel(shot, {100, 80}), Color::LightBlue));
+        QVERIFY(near(pixel(shot, {200, 410}), Color::LightBlue));
+        QVERIFY(near(pixel(shot, {5, 515}), brand));
+        QVERIFY(near(pixel(shot, {300, 470}), Color::WhiteSmoke));
+
+        translate(w.p, menShoes);
+        shot = w.form.widget()->grab().toImage();
+        QVERIFY(near(pixel(shot, {330, 372}), Color::White));
+
+        user::choose(w.p.informationToolStripMenuItem);
+        shot = w.form.widget()->grab().toImage();
+        QVERIFY(near(pixel(shot, {200, 300}), Color::WhiteSmoke));
+        QVERIFY(near(pixel(shot, {5, 515}), brand));
+    }
+
+    void thePicturesAreStoredAsDrawn_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("alpha");
+        QTest::newRow("icon") << "$this.Icon" << QByteArray("png") << QSize(48, 48) << true;
+        QTest::newRow("German flag") << "button_Deutsch.BackgroundImage" << QByteArray("jpeg")
+                                     << QSize(244, 242) << false;
+        QTest::newRow("British flag")
+            << "button_Englisch.BackgroundImage" << QByteArray("jpeg") << QSize(154, 135) << false;
+        QTest::newRow("Russian flag")
+            << "button_Russisch.BackgroundImage" << QByteArray("jpeg") << QSize(300, 300) << false;
+        QTest::newRow("Spanish flag")
+            << "button_Spanisch.BackgroundImage" << QByteArray("jpeg") << QSize(302, 241) << false;
+        QTest::newRow("Turkish flag")
+            << "button_Tuerkisch.BackgroundImage" << QByteArray("jpeg") << QSize(368, 243) << false;
+        QTest::newRow("arrow") << "button_uebersetzen.BackgroundImage" << QByteArray("png") << QSize(102, 88)
+                               << false;
+        QTest::newRow("floppy disk") << "button_Speichern.BackgroundImage" << QByteArray("png")
+                                     << QSize(512, 505) << true;
+        QTest::newRow("question mark")
+            << "pictureBox_Start.BackgroundImage" << QByteArray("png") << QSize(105, 151) << true;
+        QTest::newRow("man") << "pictureBox_Mann.BackgroundImage" << QByteArray("jpeg") << QSize(56, 87)
+                             << false;
+        QTest::newRow("woman") << "pictureBox_Frau.BackgroundImage" << QByteArray("jpeg") << QSize(66, 91)
+                               << false;
+        QTest::newRow("children") << "pictureBox_Kind.BackgroundImage" << QByteArray("jpeg") << QSize(67, 89)
+                                  << false;
+        QTest::newRow("logo") << "pictureBox_Logo.BackgroundImage" << QByteArray("png") << QSize(469, 295)
+                              << true;
+    }
+
+    void thePicturesAreStoredAsDrawn() {
+        QFETCH(QString, key);
+        QFETCH(QByteArray, format);
+        QFETCH(QSize, size);
+        QFETCH(bool, alpha);
+        QImageReader reader(":/Mensurio.MyForm.resources/" + key);
+        QCOMPARE(reader.format(), format);
+        QCOMPARE(reader.size(), size);
+        const QImage image = reader.read();
+        QCOMPARE(image.hasAlphaChannel(), alpha);
+        if (key == "$this.Icon") {
+            QCOMPARE(image.pixelColor(24, 1), QColor(Qt::white));
+            QCOMPARE(image.pixelColor(1, 4), QColor(231, 231, 231));
+            QCOMPARE(image.pixelColor(1, 20), brand);
+            QCOMPARE(image.pixelColor(24, 46), QColor(Qt::white));
+        }
+    }
+
+    void longerTextsWidenTowardsTheRight() {
+        Window w;
+        const QRect before = w.p.label_unbekEinheit.widget()->geometry();
+        user::click(w.p.button_Spanisch);
+        const QRect after = w.p.label_unbekEinheit.widget()->geometry();
+        QCOMPARE(after.topLeft(), before.topLeft());
+        QVERIFY(after.width() > before.width());
+        QCOMPARE(w.p.cBoxGesuchteMasseinheit.widget()->pos(), QPoint(15, 359));
+    }
+};
+
+QTEST_MAIN(AppearanceTest)
+#include "tst_appearance.moc"

@@ -1,0 +1,70 @@
+#include "support/FormProbe.h"
+
+#include <QPainter>
+#include <QTest>
+
+namespace {
+
+// The mean difference of two pictures of one size, per colour channel, from 0 to 255.
+double meanDifference(const QImage& a, const QImage& b) {
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            sum +=
+                std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue());
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+// The logo as the control shows it: scaled to fit, centred, over the brand colour.
+QImage logoAt(QSize size, QSize drawnAt) {
+    const QImage source(":/Mensurio.MyForm.resources/pictureBox_Logo.BackgroundImage");
+    QImage canvas(size, QImage::Format_RGB32);
+    canvas.fill(QColor(0, 155, 187));
+    QSize fitted = source.size().scaled(drawnAt, Qt::KeepAspectRatio);
+    const QImage scaled =
+        source.scaled(fitted, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+            .scaled(fitted * size.width() / drawnAt.width(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPainter painter(&canvas);
+    QRect target(QPoint(), scaled.size());
+    target.moveCenter(canvas.rect().center());
+    painter.drawImage(target, scaled);
+    return canvas;
+}
+
+} // namespace
+
+class HighDensityTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theWindowDoublesInDevicePixels() {
+        QCOMPARE(qgetenv("QT_SCALE_FACTOR"), QByteArray("2"));
+        MyForm form;
+        FormProbe p(form);
+        p.show();
+        const QImage shot = form.widget()->grab().toImage();
+        QCOMPARE(shot.size(), QSize(702, 1044));
+        QCOMPARE(shot.devicePixelRatio(), 2.0);
+    }
+
+    void picturesAreDrawnAtTheirOwnResolution() {
+        MyForm form;
+        FormProbe p(form);
+        p.show();
+        const QImage logo =
+            p.pictureBox_Logo.widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(logo.size(), QSize(208, 128));
+        const double sharp = meanDifference(logo, logoAt(logo.size(), logo.size()));
+        const double blurred = meanDifference(logo, logoAt(logo.size(), logo.size() / 2));
+        // Drawn from the picture's own pixels, the logo matches a sharp rendering better than one scaled up
+        // from the window's logical size.
+        QVERIFY2(sharp < blurred, qPrintable(QString("sharp %1, blurred %2").arg(sharp).arg(blurred)));
+        QVERIFY2(sharp < 6, qPrintable(QString("sharp %1").arg(sharp)));
+    }
+};
+
+QTEST_MAIN(HighDensityTest)
+#include "tst_high_density.moc"
