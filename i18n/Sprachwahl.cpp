@@ -141,6 +141,31 @@ const Oberflaechentexte sprachtabelle[5] = {
     },
 };
 
+// What a screen reader announces for the controls that show only a picture, one row per language.
+struct Vorlesenamen {
+    const char* flaggen[5];
+    const char* uebersetzen;
+    const char* schnellSpeichern;
+    const char* dateiInhalt;
+};
+
+const Vorlesenamen vorlesenamen[5] = {
+    {{"Deutsch", "Englisch", "Russisch", "Spanisch", "Türkisch"},
+     "Übersetzen",
+     "Schnell speichern",
+     "Dateiinhalt"},
+    {{"German", "English", "Russian", "Spanish", "Turkish"}, "Translate", "Quick save", "File content"},
+    {{"Немецкий", "Английский", "Русский", "Испанский", "Турецкий"},
+     "Перевести",
+     "Быстрое сохранение",
+     "Содержимое файла"},
+    {{"Alemán", "Inglés", "Ruso", "Español", "Turco"},
+     "Traducir",
+     "Guardado rápido",
+     "Contenido del archivo"},
+    {{"Almanca", "İngilizce", "Rusça", "İspanyolca", "Türkçe"}, "Çevir", "Hızlı kaydet", "Dosya içeriği"},
+};
+
 } // namespace
 
 void MyForm::Sprachwahl_DEU() { spracheAnwenden(1); }
@@ -172,6 +197,23 @@ void MyForm::spracheAnwenden(int nummer) {
     buttonDateiInhaltSchließen->setText(QString::fromUtf8(texte.buttonDateiInhaltSchließen));
     buttonNeueBerechnung->setText(QString::fromUtf8(texte.buttonNeueBerechnung));
     button_programmEnde->setText(QString::fromUtf8(texte.button_programmEnde));
+
+    // Lists and text boxes are announced by the caption beside them, picture buttons by what they show.
+    const Vorlesenamen& namen = vorlesenamen[nummer - 1];
+    toolkit::Button* const flaggen[] = {button_Deutsch.get(), button_Englisch.get(), button_Russisch.get(),
+                                        button_Spanisch.get(), button_Tuerkisch.get()};
+    for (int i = 0; i < 5; ++i)
+        flaggen[i]->setAccessibleName(QString::fromUtf8(namen.flaggen[i]));
+    button_uebersetzen->setAccessibleName(QString::fromUtf8(namen.uebersetzen));
+    button_Speichern->setAccessibleName(QString::fromUtf8(namen.schnellSpeichern));
+    textBoxDateiInhalt->setAccessibleName(QString::fromUtf8(namen.dateiInhalt));
+    cBoxObjektwahl->setAccessibleName(label_objektwahl->Text());
+    cBoxBekannteMasseinheit->setAccessibleName(label_bekEinheit->Text());
+    cBoxBekannteGroesse->setAccessibleName(label_eingabeGroeße->Text());
+    cBoxGesuchteMasseinheit->setAccessibleName(label_unbekEinheit->Text());
+    textBox_gesuchteGroeße->setAccessibleName(label_gesuchteGroeße->Text());
+    textBox_Kommentar->setAccessibleName(label_kommentar->Text());
+
     setDatumFormat("dd.MM.yyyy");
     DatumHeute();
     setSpracheNummer(nummer);

@@ -6,7 +6,7 @@ packages=(
     g++ cmake make ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     fonts-dejavu-core
-    xvfb xauth xdotool
+    xvfb xauth xdotool imagemagick
     clang-format
     libbenchmark-dev hyperfine
     desktop-file-utils appstream dpkg-dev

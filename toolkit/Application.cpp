@@ -59,7 +59,8 @@ void runFromEventLoop(const std::function<void()>& call) {
     }
 }
 
-void Application::EnableVisualStyles() {}
+// One style on every desktop, which paints the back colours the window asks for and lets Alt reach the menu.
+void Application::EnableVisualStyles() { QApplication::setStyle(QStringLiteral("Fusion")); }
 
 void Application::SetCompatibleTextRenderingDefault(bool) {}
 

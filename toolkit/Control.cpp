@@ -26,4 +26,8 @@ void Control::setFont(const QFont& font) { widget_->setFont(font); }
 
 void Control::setTabIndex(int tabIndex) { tabIndex_ = tabIndex; }
 
+void Control::setAccessibleName(const QString& name) { widget_->setAccessibleName(name); }
+
+void Control::Focus() { widget_->setFocus(Qt::OtherFocusReason); }
+
 } // namespace toolkit

@@ -24,6 +24,9 @@ public:
     void setSize(int width, int height);
     void setFont(const QFont& font);
     void setTabIndex(int tabIndex);
+    // The name a screen reader announces for the control.
+    void setAccessibleName(const QString& name);
+    void Focus();
     int TabIndex() const { return tabIndex_; }
 
     QWidget* widget() const { return widget_; }

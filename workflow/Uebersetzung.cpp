@@ -27,6 +27,8 @@ void MyForm::gruppeGewählt(toolkit::RadioButton& gruppe, int datenbank) {
             andere->setEnabled(false);
     }
     cBoxObjektwahl->setEnabled(true);
+    // The keyboard focus follows the wizard to the control it opens, so the keyboard alone leads through.
+    cBoxObjektwahl->Focus();
     pictureBox_Start->setVisible(false);
     pictureBox_Mann->setVisible(&gruppe == rButtonMann.get());
     pictureBox_Frau->setVisible(&gruppe == rButtonFrau.get());
@@ -68,6 +70,7 @@ void MyForm::cBoxObjektwahl_SelectedIndexChanged(Object*, EventArgs&) {
     suchSchreibFunktion(3);
     cBoxObjektwahl->setEnabled(false);
     cBoxBekannteMasseinheit->setEnabled(true);
+    cBoxBekannteMasseinheit->Focus();
 }
 
 void MyForm::cBoxBekannteMasseinheit_SelectedIndexChanged(Object*, EventArgs&) {
@@ -75,11 +78,13 @@ void MyForm::cBoxBekannteMasseinheit_SelectedIndexChanged(Object*, EventArgs&) {
     suchSchreibFunktion(4);
     cBoxBekannteMasseinheit->setEnabled(false);
     cBoxBekannteGroesse->setEnabled(true);
+    cBoxBekannteGroesse->Focus();
 }
 
 void MyForm::cBoxBekannteGroesse_SelectedIndexChanged(Object*, EventArgs&) {
     cBoxBekannteGroesse->setEnabled(false);
     cBoxGesuchteMasseinheit->setEnabled(true);
+    cBoxGesuchteMasseinheit->Focus();
 }
 
 void MyForm::cBoxGesuchteMasseinheit_SelectedIndexChanged(Object*, EventArgs&) {
@@ -89,6 +94,7 @@ void MyForm::cBoxGesuchteMasseinheit_SelectedIndexChanged(Object*, EventArgs&) {
     cBoxGesuchteMasseinheit->setEnabled(false);
     button_uebersetzen->setEnabled(true);
     button_uebersetzen->setVisible(true);
+    button_uebersetzen->Focus();
     setSuchwortNr((cBoxObjektwahl->SelectedIndex() + 1) * 100 + cBoxGesuchteMasseinheit->SelectedIndex());
     suchSchreibFunktion(5);
 }
@@ -109,6 +115,7 @@ void MyForm::button_uebersetzen_Click(Object*, EventArgs&) {
         button_Speichern->setEnabled(true);
     button_uebersetzen->setEnabled(false);
     button_uebersetzen->setVisible(false);
+    textBox_Kommentar->Focus();
 }
 
 void MyForm::AntwortFunktion() {

@@ -1,0 +1,109 @@
+#include "support/FormProbe.h"
+#include "support/Keyboard.h"
+#include "toolkit/Application.h"
+#include "toolkit/DateTime.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace toolkit;
+
+namespace {
+
+QString focused() {
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+}
+
+// Tabs on until the named control has the focus, as a user would.
+bool tabTo(const QString& name) {
+    for (int i = 0; i < 30 && focused() != name; ++i)
+        keyboard::press(Qt::Key_Tab);
+    return focused() == name;
+}
+
+// Opens the focused list with the space bar and takes its entry at the index with Enter.
+void pickWithKeys(int index) {
+    keyboard::press(Qt::Key_Space);
+    keyboard::press(Qt::Key_Home);
+    keyboard::press(Qt::Key_Down, Qt::NoModifier, index);
+    keyboard::press(Qt::Key_Return);
+}
+
+} // namespace
+
+class KeyboardTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Application::EnableVisualStyles(); }
+
+    void theWholePathWithoutAMouse() {
+        QTemporaryDir folder;
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(folder.path());
+        DateTime::setNowForTesting(QDateTime(QDate(2017, 7, 9), QTime(14, 5, 33)));
+        MyForm form;
+        FormProbe p(form);
+        p.show();
+        QVERIFY(QTest::qWaitForWindowActive(form.widget()));
+
+        QCOMPARE(focused(), QString("button_programmEnde"));
+        QVERIFY(tabTo("button_Englisch"));
+        keyboard::press(Qt::Key_Space);
+        QCOMPARE(p.rButtonMann.Text(), QString("Man"));
+
+        QVERIFY(tabTo("rButtonMann"));
+        keyboard::press(Qt::Key_Space);
+        QVERIFY(p.rButtonMann.Checked());
+        QCOMPARE(focused(), QString("cBoxObjektwahl"));
+        pickWithKeys(4);
+        QCOMPARE(p.cBoxObjektwahl.Text(), QString("Shoes"));
+        QCOMPARE(focused(), QString("cBoxBekannteMasseinheit"));
+        pickWithKeys(2);
+        QCOMPARE(focused(), QString("cBoxBekannteGroesse"));
+        pickWithKeys(5);
+        QCOMPARE(focused(), QString("cBoxGesuchteMasseinheit"));
+        pickWithKeys(0);
+        QCOMPARE(focused(), QString("button_uebersetzen"));
+        keyboard::press(Qt::Key_Return);
+        QCOMPARE(p.textBox_gesuchteGroeße.Text(), QString("9"));
+        QCOMPARE(focused(), QString("textBox_Kommentar"));
+        keyboard::type("by keys");
+
+        // The menu through Alt: File, down to Save File, into it, New File.
+        keyboard::whenModalShows([](QWidget*) {
+            keyboard::type("records");
+            keyboard::press(Qt::Key_Return);
+            keyboard::whenModalShows([](QWidget*) { keyboard::press(Qt::Key_Return); });
+        });
+        keyboard::press(Qt::Key_Alt);
+        keyboard::press(Qt::Key_Down);
+        keyboard::press(Qt::Key_Down, Qt::NoModifier, 2);
+        keyboard::press(Qt::Key_Right);
+        keyboard::press(Qt::Key_Return);
+
+        QFile record(folder.filePath("records.txt"));
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = record.readAll().split('\n');
+        QCOMPARE(lines.size(), 11);
+        QCOMPARE(lines[4], QByteArray(" - Selected object:\tShoes\r"));
+        QCOMPARE(lines[7], QByteArray(" - Note:\t\tby keys\r"));
+
+        // A desktop gives the window the focus back once its dialogs close; the test platform needs asking.
+        form.widget()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.widget()));
+        QVERIFY(tabTo("button_programmEnde"));
+        keyboard::whenModalShows([](QWidget*) { keyboard::press(Qt::Key_Return); });
+        keyboard::press(Qt::Key_Space);
+        QVERIFY(!form.widget()->isVisible());
+        QVERIFY(form.getBeendenBestätigen());
+
+        DateTime::setNowForTesting(std::nullopt);
+        QDir::setCurrent(before);
+    }
+};
+
+QTEST_MAIN(KeyboardTest)
+#include "tst_keyboard.moc"
