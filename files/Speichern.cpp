@@ -80,19 +80,8 @@ void MyForm::speichernDatei() {
         saveFileDialog1->FileName = "";
         if (bekannteSprache)
             saveFileDialog1->Title = QString::fromUtf8(dialogtitel[sprache - 1].neueDatei);
-        if (saveFileDialog1->ShowDialog() == DialogResult::OK) {
-            try {
-                StreamWriter datei(saveFileDialog1->FileName, false);
-                setDateiNamePfad(Path::GetFullPath(saveFileDialog1->FileName));
-                eintragSchreiben(datei);
-                datei.Close();
-                setMeldungNummer(3);
-                Meldungen();
-            } catch (...) {
-                setMeldungNummer(4);
-                Meldungen();
-            }
-        }
+        if (saveFileDialog1->ShowDialog() == DialogResult::OK)
+            eintragSpeichern(saveFileDialog1->FileName, false, true);
     }
 
     if (getSpeichernWahl() == 2) {
@@ -101,33 +90,13 @@ void MyForm::speichernDatei() {
         saveFileDialog1->FileName = "";
         if (bekannteSprache)
             saveFileDialog1->Title = QString::fromUtf8(dialogtitel[sprache - 1].erweitern);
-        if (saveFileDialog1->ShowDialog() == DialogResult::OK) {
-            try {
-                const auto datei = File::AppendText(saveFileDialog1->FileName);
-                setDateiNamePfad(Path::GetFullPath(saveFileDialog1->FileName));
-                eintragSchreiben(*datei);
-                datei->Close();
-                setMeldungNummer(3);
-                Meldungen();
-            } catch (...) {
-                setMeldungNummer(4);
-                Meldungen();
-            }
-        }
+        if (saveFileDialog1->ShowDialog() == DialogResult::OK)
+            eintragSpeichern(saveFileDialog1->FileName, true, true);
     }
 
     if (getSpeichernWahl() == 3) {
         if (File::Exists(getDateiNamePfad())) {
-            try {
-                const auto datei = File::AppendText(getDateiNamePfad());
-                eintragSchreiben(*datei);
-                datei->Close();
-                setMeldungNummer(3);
-                Meldungen();
-            } catch (...) {
-                setMeldungNummer(4);
-                Meldungen();
-            }
+            eintragSpeichern(getDateiNamePfad(), true, false);
         } else {
             setMeldungNummer(4);
             Meldungen();
@@ -136,6 +105,21 @@ void MyForm::speichernDatei() {
 
     if (getDateiNamePfad() != "")
         button_Speichern->setVisible(true);
+}
+
+void MyForm::eintragSpeichern(const QString& pfad, bool anhängen, bool pfadMerken) {
+    // Message 3 only once the whole record is in the file and the file is closed.
+    try {
+        const auto datei = anhängen ? File::AppendText(pfad) : std::make_unique<StreamWriter>(pfad, false);
+        if (pfadMerken)
+            setDateiNamePfad(Path::GetFullPath(pfad));
+        eintragSchreiben(*datei);
+        datei->Close();
+        setMeldungNummer(3);
+    } catch (...) {
+        setMeldungNummer(4);
+    }
+    Meldungen();
 }
 
 void MyForm::eintragSchreiben(StreamWriter& datei) {

@@ -90,6 +90,7 @@ private:
     bool ergebnisUngespeichert() const;
     void spracheAnwenden(int nummer);
     void flaggenSperrenAusser(toolkit::Button& gewählt);
+    void eintragSpeichern(const QString& pfad, bool anhängen, bool pfadMerken);
     void eintragSchreiben(toolkit::StreamWriter& datei);
     void informationLaden();
     void betrachterÖffnen();
