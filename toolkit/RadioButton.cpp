@@ -19,7 +19,7 @@ protected:
         if (isChecked())
             return;
         if (RadioButton* previous = checkedSiblingOf(this))
-            previous->setChecked(false);
+            runFromEventLoop([previous] { previous->setChecked(false); });
         setChecked(true);
     }
 
