@@ -1,8 +1,8 @@
 #include "support/Wizard.h"
+#include "toolkit/LineView.h"
 #include "toolkit/Resources.h"
 
 #include <QFile>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -86,12 +86,16 @@ private slots:
         writeBytes(path, QByteArray(2000, 'x') + "\r\nend\r\n");
         w.responder.answerFile(DialogResult::OK, path);
         user::choose(w.p.dateiÖffnenToolStripMenuItem);
-        auto* view = qobject_cast<QPlainTextEdit*>(w.p.textBoxDateiInhalt.widget());
+        auto* view = dynamic_cast<LineView*>(w.p.textBoxDateiInhalt.widget());
         QVERIFY(view);
-        QCOMPARE(view->lineWrapMode(), QPlainTextEdit::NoWrap);
-        QVERIFY(view->isReadOnly());
+        QVERIFY(w.p.textBoxDateiInhalt.ReadOnly());
+        QCOMPARE(view->lineCount(), 3);
+        // Unwrapped, the three lines fit the viewer's height, and only the long one needs scrolling.
+        QCOMPARE(view->verticalScrollBar()->maximum(), 0);
         QVERIFY(view->horizontalScrollBar()->maximum() > 0);
-        QCOMPARE(view->document()->blockCount(), 3);
+        QTest::keyClick(view, Qt::Key_End);
+        QVERIFY(view->horizontalScrollBar()->value() > 0);
+        QVERIFY(view->viewport()->rect().contains(view->cursorRect()));
     }
 
     void theOpenDialogSpeaksTheInterfaceLanguage_data() {

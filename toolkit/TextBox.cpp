@@ -1,7 +1,8 @@
 #include "toolkit/TextBox.h"
 
+#include "toolkit/LineView.h"
+
 #include <QLineEdit>
-#include <QPlainTextEdit>
 
 #include <limits>
 
@@ -10,7 +11,7 @@ namespace {
 
 QWidget* makeEditor(TextBox::Lines lines) {
     if (lines == TextBox::Lines::Multi)
-        return new QPlainTextEdit;
+        return new LineView;
     auto* edit = new QLineEdit;
     // QLineEdit keeps at most 32767 characters unless told otherwise; a text box has no limit.
     edit->setMaxLength(std::numeric_limits<int>::max());
@@ -23,15 +24,16 @@ TextBox::TextBox(Lines lines) : Control(makeEditor(lines)) {}
 
 QLineEdit* TextBox::line() const { return qobject_cast<QLineEdit*>(widget()); }
 
-QPlainTextEdit* TextBox::multi() const { return qobject_cast<QPlainTextEdit*>(widget()); }
+// LineView has no meta-object of its own, so qobject_cast would take any scroll area for one.
+LineView* TextBox::view() const { return dynamic_cast<LineView*>(widget()); }
 
-QString TextBox::Text() const { return line() ? line()->text() : multi()->toPlainText(); }
+QString TextBox::Text() const { return line() ? line()->text() : view()->toPlainText(); }
 
 void TextBox::setText(const QString& text) {
     if (line())
         line()->setText(text);
     else
-        multi()->setPlainText(text);
+        view()->setPlainText(text);
 }
 
 void TextBox::Clear() { setText(QString()); }
@@ -39,11 +41,9 @@ void TextBox::Clear() { setText(QString()); }
 void TextBox::setReadOnly(bool readOnly) {
     if (line())
         line()->setReadOnly(readOnly);
-    else
-        multi()->setReadOnly(readOnly);
 }
 
-bool TextBox::ReadOnly() const { return line() ? line()->isReadOnly() : multi()->isReadOnly(); }
+bool TextBox::ReadOnly() const { return line() ? line()->isReadOnly() : true; }
 
 void TextBox::setBackColor(const QColor& color) {
     QPalette palette = widget()->palette();
@@ -55,17 +55,14 @@ void TextBox::setBackColor(const QColor& color) {
 QColor TextBox::BackColor() const { return widget()->palette().color(QPalette::Active, QPalette::Base); }
 
 void TextBox::setScrollBars(ScrollBars scrollBars) {
-    if (!multi())
+    if (!view())
         return;
     const bool horizontal = scrollBars == ScrollBars::Horizontal || scrollBars == ScrollBars::Both;
     const bool vertical = scrollBars == ScrollBars::Vertical || scrollBars == ScrollBars::Both;
-    multi()->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    multi()->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    view()->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    view()->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }
 
-void TextBox::setWordWrap(bool wordWrap) {
-    if (multi())
-        multi()->setLineWrapMode(wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-}
+void TextBox::setWordWrap(bool) {}
 
 } // namespace toolkit

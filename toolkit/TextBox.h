@@ -4,17 +4,21 @@
 
 class QColor;
 class QLineEdit;
-class QPlainTextEdit;
 
 namespace toolkit {
+
+class LineView;
 
 enum class ScrollBars { None, Horizontal, Vertical, Both };
 
 class TextBox : public Control {
 public:
     enum class Lines { Single, Multi };
+    // A multi-line box is the window's text viewer: it shows any amount of text at once, read-only and
+    // without wrapping, whatever setReadOnly and setWordWrap ask.
     explicit TextBox(Lines lines = Lines::Single);
 
+    // Every line end of a multi-line box's text reads as "\n".
     QString Text() const;
     void setText(const QString& text);
     void Clear();
@@ -28,7 +32,7 @@ public:
 
 private:
     QLineEdit* line() const;
-    QPlainTextEdit* multi() const;
+    LineView* view() const;
 };
 
 } // namespace toolkit
