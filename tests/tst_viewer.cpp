@@ -1,6 +1,8 @@
 #include "support/Wizard.h"
+#include "toolkit/Exceptions.h"
 #include "toolkit/LineView.h"
 #include "toolkit/Resources.h"
+#include "toolkit/StreamReader.h"
 
 #include <QFile>
 #include <QScrollBar>
@@ -122,6 +124,25 @@ private slots:
     void aFileThatCannotBeOpenedShowsMessageOne() {
         Window w;
         w.responder.answerFile(DialogResult::OK, folder.filePath("vanished.txt"));
+        w.responder.answerMessage(DialogResult::OK);
+        user::choose(w.p.dateiÖffnenToolStripMenuItem);
+        QCOMPARE(w.messageTexts(), QStringList{"Öffnen der Datenbank nicht möglich!"});
+        QVERIFY(!w.p.textBoxDateiInhalt.Visible());
+    }
+
+    void aFileTooLargeForMemoryShowsMessageOne() {
+        Window w;
+        const QString path = folder.filePath("huge.txt");
+        {
+            QFile huge(path);
+            QVERIFY(huge.open(QIODevice::WriteOnly));
+            // Sparse: it takes no room on the disk, and reading it would take more memory than there is.
+            if (!huge.resize(qint64(1) << 42))
+                QSKIP("the file system holds no sparse file of 4 TiB");
+        }
+        // The reader refuses it before reading, rather than leave the system to end the program later.
+        QVERIFY_THROWS_EXCEPTION(IOException, StreamReader{path});
+        w.responder.answerFile(DialogResult::OK, path);
         w.responder.answerMessage(DialogResult::OK);
         user::choose(w.p.dateiÖffnenToolStripMenuItem);
         QCOMPARE(w.messageTexts(), QStringList{"Öffnen der Datenbank nicht möglich!"});

@@ -7,6 +7,12 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <limits>
+
 namespace toolkit {
 namespace {
 
@@ -14,6 +20,41 @@ QString decodeUtf8(const QByteArray& bytes) {
     // Qt's UTF-8 decoder skips a leading byte-order mark and replaces invalid bytes with U+FFFD.
     QStringDecoder decoder(QStringDecoder::Utf8);
     return decoder.decode(bytes);
+}
+
+qint64 kibibytesIn(const QByteArray& meminfo, const char* field) {
+    const qsizetype at = meminfo.indexOf(field);
+    if (at < 0)
+        return -1;
+    bool ok = false;
+    const qint64 value = meminfo.mid(at + qstrlen(field)).trimmed().split(' ').value(0).toLongLong(&ok);
+    return ok ? value : -1;
+}
+
+// How many bytes the program can still allocate and use: what the system has free, and what is left
+// under the process's limits. Linux grants more than that and ends the program when it is used.
+qint64 allocatable() {
+    qint64 left = std::numeric_limits<qint64>::max();
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    if (meminfo.open(QIODevice::ReadOnly)) {
+        const QByteArray text = meminfo.readAll();
+        const qint64 available = kibibytesIn(text, "MemAvailable:");
+        const qint64 swap = kibibytesIn(text, "SwapFree:");
+        if (available >= 0)
+            left = (available + std::max<qint64>(0, swap)) * 1024;
+    }
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    const QList<QByteArray> pages =
+        statm.open(QIODevice::ReadOnly) ? statm.readAll().split(' ') : QList<QByteArray>();
+    const qint64 pageSize = sysconf(_SC_PAGESIZE);
+    for (const auto& [resource, usedField] : {std::pair(RLIMIT_AS, 0), std::pair(RLIMIT_DATA, 5)}) {
+        rlimit limit{};
+        if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+            continue;
+        const qint64 used = pages.value(usedField).toLongLong() * pageSize;
+        left = std::min(left, std::max<qint64>(0, qint64(limit.rlim_cur) - used));
+    }
+    return left;
 }
 
 QByteArray readFile(const QString& path) {
@@ -24,6 +65,9 @@ QByteArray readFile(const QString& path) {
         throw IOException(("StreamReader: " + path + " is a folder").toStdString());
     if (!file.open(QIODevice::ReadOnly))
         throw IOException(("StreamReader: cannot open " + path + ": " + file.errorString()).toStdString());
+    // The bytes and the text decoded from them are held at once: up to three bytes of memory per byte.
+    if (file.size() > allocatable() / 3)
+        throw IOException(("StreamReader: " + path + " is too large for the memory left").toStdString());
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw IOException(("StreamReader: cannot read " + path + ": " + file.errorString()).toStdString());

@@ -14,7 +14,7 @@ class StreamReader {
 public:
     // Fails for a null stream.
     explicit StreamReader(std::unique_ptr<Stream> stream);
-    // Fails for a path that does not exist or cannot be read.
+    // Fails for a path that does not exist or cannot be read, and for a file too large for the memory left.
     explicit StreamReader(const QString& path);
 
     // The next character's code without consuming it, or -1 at the end.
