@@ -26,14 +26,15 @@ void MyForm::suchSchreibFunktion(int cBoxNummer) {
     toolkit::ComboBox* const list = cBoxNummer >= 1 && cBoxNummer <= 5 ? lists[cBoxNummer - 1] : nullptr;
     const QString marker = "*" + QString::number(getSuchwortNr()) + "*";
 
-    while (reader.Peek() > -1) {
-        if (reader.ReadLine() != marker)
+    // Lines are looked at in place; only the entries that go into the list are copied.
+    for (QStringView line = reader.readLineView(); !line.isNull(); line = reader.readLineView()) {
+        if (line != marker)
             continue;
         // Data that ends inside a section ends the section too; the missing "Ende" adds nothing.
-        for (QString entry = reader.ReadLine(); !entry.isNull() && entry != "Ende";
-             entry = reader.ReadLine()) {
+        for (QStringView entry = reader.readLineView(); !entry.isNull() && entry != u"Ende";
+             entry = reader.readLineView()) {
             if (list)
-                list->Items.Add(entry);
+                list->Items.Add(entry.toString());
         }
     }
     reader.Close();

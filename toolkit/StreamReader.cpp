@@ -95,18 +95,25 @@ int StreamReader::Peek() const {
 }
 
 QString StreamReader::ReadLine() {
+    const QStringView line = readLineView();
+    return line.isNull() ? QString() : line.toString();
+}
+
+QStringView StreamReader::readLineView() {
     checkOpen();
     if (position_ >= text_.size())
-        return QString();
+        return QStringView();
+    const char16_t* const text = QStringView(text_).utf16();
+    const qsizetype size = text_.size();
     qsizetype end = position_;
-    while (end < text_.size() && text_.at(end) != u'\r' && text_.at(end) != u'\n')
+    while (end < size && (text[end] > u'\r' || (text[end] != u'\r' && text[end] != u'\n')))
         ++end;
-    QString line = text_.mid(position_, end - position_);
+    const QStringView line(text + position_, end - position_);
     position_ = end;
-    if (position_ < text_.size()) {
-        const bool carriageReturn = text_.at(position_) == u'\r';
+    if (position_ < size) {
+        const bool carriageReturn = text[position_] == u'\r';
         ++position_;
-        if (carriageReturn && position_ < text_.size() && text_.at(position_) == u'\n')
+        if (carriageReturn && position_ < size && text[position_] == u'\n')
             ++position_;
     }
     return line;

@@ -21,6 +21,9 @@ public:
     int Peek() const;
     // The next line without its line end (CR LF, LF or CR); a null string at the end.
     QString ReadLine();
+    // The next line as ReadLine gives it, as a view into the reader's text that holds until Close; a null
+    // view at the end. A caller that keeps few of the lines it reads copies only those.
+    QStringView readLineView();
     QString ReadToEnd();
     void Close();
 
