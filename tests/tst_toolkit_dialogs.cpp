@@ -1,3 +1,4 @@
+#include "support/Keyboard.h"
 #include "toolkit/FileDialog.h"
 #include "toolkit/MessageBox.h"
 
@@ -13,25 +14,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include <functional>
-
 using namespace toolkit;
 
 namespace {
 
-// Runs an action on the next modal dialog once it is shown, since the real dialog blocks the test.
-void whenModalShows(std::function<void(QWidget*)> action, QWidget* notThis = nullptr) {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [action, notThis, poll] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal != notThis && modal->isVisible()) {
-            action(modal);
-            return;
-        }
-        QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
+using keyboard::whenModalShows;
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);

@@ -7,7 +7,6 @@
 #include <QWindow>
 
 #include <functional>
-#include <memory>
 
 // The keyboard as a user has it: each key goes to the window that has the focus, an open list or a
 // dialog included, and Qt routes it from there.
@@ -37,20 +36,25 @@ inline void type(const QString& text) {
         QTest::sendKeyEvent(QTest::Click, target(), Qt::Key_unknown, c.unicode(), Qt::NoModifier);
 }
 
-// Runs the steps once the next modal dialog (other than the one given) is open, since the dialog blocks
-// the code that opened it.
+// Runs the steps once the next modal dialog (other than the one given) is open and has the focus, since the
+// dialog blocks the code that opened it.
 inline void whenModalShows(std::function<void(QWidget*)> steps, QWidget* notThis = nullptr) {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [steps, notThis, poll] {
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, steps, notThis] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal != notThis && modal->isVisible() && modal->windowHandle() &&
-            QGuiApplication::focusWindow() == modal->windowHandle()) {
-            steps(modal);
+        if (!modal || modal == notThis || !modal->isVisible() || !modal->windowHandle())
+            return;
+        // A desktop gives the focus back to a dialog whose question closed; the test platform needs asking.
+        if (QGuiApplication::focusWindow() != modal->windowHandle()) {
+            modal->activateWindow();
             return;
         }
-        QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+        poll->stop();
+        poll->deleteLater();
+        steps(modal);
+    });
+    poll->start();
 }
 
 } // namespace keyboard
