@@ -1,5 +1,7 @@
 #include "toolkit/LineView.h"
 
+#include "toolkit/LineEnds.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QClipboard>
@@ -33,8 +35,6 @@ constexpr qsizetype segmentLength = 4096;
 // The laid-out pieces kept for scrolling back, reckoned in units of 256 characters.
 constexpr int layoutsKept = 1024;
 constexpr int autoScrollInterval = 50;
-
-bool endsLine(char16_t c) { return c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029; }
 
 std::unique_ptr<QTextLayout> laidOut(const QString& text, const QFont& font) {
     auto layout = std::make_unique<QTextLayout>(text, font);
@@ -223,22 +223,23 @@ void LineView::setPlainText(const QString& text) {
     longestLength_ = 0;
     const char16_t* data = QStringView(text_).utf16();
     const qsizetype size = text_.size();
+    // Reserved, not used: memory that is never touched costs nothing, and the index seldom moves.
+    starts_.reserve(size_t(size / 16 + 1));
     qsizetype lineStart = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = data[i];
-        if ((c > u'\r' && c < 0x2028) || !endsLine(c))
-            continue;
-        if (i - lineStart > longestLength_) {
-            longestLength_ = i - lineStart;
+    forEachLineEnd(data, size, true, [&](qsizetype at) {
+        // The LF of a CR LF was taken with its CR.
+        if (at < lineStart)
+            return;
+        if (at - lineStart > longestLength_) {
+            longestLength_ = at - lineStart;
             longestLine_ = lineCount() - 1;
         }
+        const char16_t c = data[at];
         if (c != u'\n')
             lineFeedsOnly_ = false;
-        if (c == u'\r' && i + 1 < size && data[i + 1] == u'\n')
-            ++i;
-        lineStart = i + 1;
+        lineStart = c == u'\r' && at + 1 < size && data[at + 1] == u'\n' ? at + 2 : at + 1;
         starts_.push_back(lineStart);
-    }
+    });
     if (size - lineStart > longestLength_) {
         longestLength_ = size - lineStart;
         longestLine_ = lineCount() - 1;

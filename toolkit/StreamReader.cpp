@@ -1,6 +1,7 @@
 #include "toolkit/StreamReader.h"
 
 #include "toolkit/Exceptions.h"
+#include "toolkit/LineEnds.h"
 #include "toolkit/Resources.h"
 
 #include <QFile>
@@ -105,9 +106,7 @@ QStringView StreamReader::readLineView() {
         return QStringView();
     const char16_t* const text = QStringView(text_).utf16();
     const qsizetype size = text_.size();
-    qsizetype end = position_;
-    while (end < size && (text[end] > u'\r' || (text[end] != u'\r' && text[end] != u'\n')))
-        ++end;
+    const qsizetype end = findLineEnd(text, position_, size, false);
     const QStringView line(text + position_, end - position_);
     position_ = end;
     if (position_ < size) {
