@@ -26,10 +26,8 @@ void MyForm::suchSchreibFunktion(int cBoxNummer) {
     toolkit::ComboBox* const list = cBoxNummer >= 1 && cBoxNummer <= 5 ? lists[cBoxNummer - 1] : nullptr;
     const QString marker = "*" + QString::number(getSuchwortNr()) + "*";
 
-    // Lines are looked at in place; only the entries that go into the list are copied.
-    for (QStringView line = reader.readLineView(); !line.isNull(); line = reader.readLineView()) {
-        if (line != marker)
-            continue;
+    // The reader goes from marker to marker; only the entries that go into the list are copied.
+    while (reader.skipPastLine(marker)) {
         // Data that ends inside a section ends the section too; the missing "Ende" adds nothing.
         for (QStringView entry = reader.readLineView(); !entry.isNull() && entry != u"Ende";
              entry = reader.readLineView()) {

@@ -118,6 +118,32 @@ QStringView StreamReader::readLineView() {
     return line;
 }
 
+bool StreamReader::skipPastLine(QStringView line) {
+    checkOpen();
+    const QStringView text(text_);
+    // A line holds no line end, and an empty one has no first character to look for.
+    if (line.isEmpty() || line.contains(u'\r') || line.contains(u'\n')) {
+        for (QStringView next = readLineView(); !next.isNull(); next = readLineView()) {
+            if (next == line)
+                return true;
+        }
+        return false;
+    }
+    for (qsizetype at = text.indexOf(line.front(), position_); at >= 0;
+         at = text.indexOf(line.front(), at + 1)) {
+        const bool startsLine = at == position_ || text[at - 1] == u'\n' || text[at - 1] == u'\r';
+        const qsizetype end = at + line.size();
+        if (startsLine && text.sliced(at).startsWith(line) &&
+            (end == text.size() || text[end] == u'\r' || text[end] == u'\n')) {
+            position_ = at;
+            readLineView();
+            return true;
+        }
+    }
+    position_ = text.size();
+    return false;
+}
+
 QString StreamReader::ReadToEnd() {
     checkOpen();
     QString rest = text_.mid(position_);

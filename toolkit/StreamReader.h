@@ -24,6 +24,9 @@ public:
     // The next line as ReadLine gives it, as a view into the reader's text that holds until Close; a null
     // view at the end. A caller that keeps few of the lines it reads copies only those.
     QStringView readLineView();
+    // Reads past the next line that is exactly line, as ReadLine would one by one; false, at the end,
+    // when there is none. The lines in between are passed over without looking at each.
+    bool skipPastLine(QStringView line);
     QString ReadToEnd();
     void Close();
 
