@@ -1,0 +1,140 @@
+#include "bench/Bench.h"
+#include "toolkit/Application.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <malloc.h>
+#include <unistd.h>
+
+using namespace toolkit;
+
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+Answers::Answers() { setDialogResponder(this); }
+
+Answers::~Answers() { setDialogResponder(nullptr); }
+
+DialogResult Answers::answerMessageBox(const MessageBoxCall& call) {
+    messages << call.text;
+    return DialogResult::OK;
+}
+
+FileDialogAnswer Answers::answerFileDialog(const FileDialogCall&) { return {DialogResult::OK, file}; }
+
+bool Answers::continueAfterFailure(const QString& description) {
+    messages << description;
+    return true;
+}
+
+void writeRecords(const QString& path, qint64 bytes) {
+    const QByteArray record = "\r\n"
+                              "Datum: 09.07.2017 14:05:33\r\n"
+                              "\r\n"
+                              " - Information f\xC3\xBCr:\tMann\r\n"
+                              " - Gew\xC3\xA4hltes Objekt:\tSchuhe\r\n"
+                              " - Bekannte Daten:\t42 [EU]\r\n"
+                              " - Gesuchte Daten:\t9 [US]\r\n"
+                              " - Notiz:\t\tf\xC3\xBCr den Winter, eine Nummer gr\xC3\xB6\xC3\x9F"
+                              "er\r\n"
+                              "\r\n"
+                              "-----------------------------------\r\n";
+    QByteArray block;
+    while (block.size() < (1 << 16))
+        block += record;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        std::abort();
+    for (qint64 written = 0; written < bytes; written += block.size())
+        file.write(block);
+    file.flush();
+    // On the disk before anything is timed, so no later write has to wait for these bytes.
+    ::fsync(file.handle());
+}
+
+namespace {
+
+// Prints the table; true when every goal meets its bound.
+bool printTable(const QList<Row>& rows) {
+    int width = 4;
+    for (const Row& row : rows)
+        width = std::max(width, int(row.goal.size()));
+    const auto figure = [](double value, const QString& unit) {
+        if (unit == "ns")
+            return QString::number(value, 'f', 0) + " ns";
+        if (unit == "MiB")
+            return QString::number(value, 'f', 1) + " MiB";
+        return QString::number(value, 'f', value < 10 ? 2 : 1) + " " + unit;
+    };
+    std::printf("| %-*s | %12s | %12s | %-*s | %5s | %5s | %-6s |\n", width, "goal", "measured", "reference",
+                22, "reference is", "ratio", "bound", "result");
+    std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", QByteArray(width + 2, '-').constData(),
+                "-------------:", "-------------:", QByteArray(24, '-').constData(),
+                "------:", "------:", "--------");
+    bool allPass = true;
+    for (const Row& row : rows) {
+        const double ratio = row.reference > 0 ? row.measured / row.reference : 0;
+        const bool pass = row.reference > 0 && ratio <= row.bound;
+        allPass = allPass && pass;
+        std::printf("| %-*s | %12s | %12s | %-*s | %5.2f | %5.2f | %-6s |\n", width, qPrintable(row.goal),
+                    qPrintable(figure(row.measured, row.unit)), qPrintable(figure(row.reference, row.unit)),
+                    22, qPrintable(row.referenceName), ratio, row.bound, pass ? "pass" : "FAIL");
+    }
+    std::printf("\n%s\n", allPass ? "Every goal meets its bound." : "Some goals miss their bound.");
+    return allPass;
+}
+
+} // namespace
+
+// Measures every goal against its reference in one run and prints one table of ratios, each a median of
+// several runs; ends with 1 when a goal misses its bound. Start-up is measured on the offscreen platform,
+// and on X11 too when DISPLAY is set.
+int main(int argc, char* argv[]) {
+    Settings settings;
+    QString only;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--runs") == 0)
+            settings.runs = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--only") == 0)
+            only = QString::fromLocal8Bit(argv[i + 1]);
+    }
+    // glibc raises its mmap threshold after large blocks are freed, so repeated opens of a 10 MB file would
+    // reuse warm memory while a 50 MB one never can; fixed at its default, every open gets fresh memory, as
+    // a user's one open does, and sizes compare.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    const QString folder = QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath();
+    // Only start-up runs on X11; the rest measures the program's own work, which needs no display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    Application::EnableVisualStyles();
+
+    const auto wanted = [&only](const char* goal) {
+        if (!only.isEmpty() && only != goal)
+            return false;
+        std::fprintf(stderr, "%s ...\n", goal);
+        return true;
+    };
+    QList<Row> rows;
+    if (wanted("start-up"))
+        rows += measureStartup(settings, folder);
+    if (wanted("viewer"))
+        rows += measureViewer(settings);
+    if (wanted("save"))
+        rows += measureQuickSave(settings);
+    if (wanted("reader"))
+        rows += measureSectionReader(settings, argc, argv);
+    return printTable(rows) ? 0 : 1;
+}
