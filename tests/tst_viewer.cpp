@@ -5,6 +5,7 @@
 #include "toolkit/StreamReader.h"
 
 #include <QFile>
+#include <QFontInfo>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,7 +20,9 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
-QString viewerFont(FormProbe& p) { return p.textBoxDateiInhalt.widget()->font().family(); }
+// The face the viewer draws with: DejaVu Sans Mono stands in for Lucida Console, DejaVu Sans for Microsoft
+// Sans Serif.
+QString viewerFont(FormProbe& p) { return QFontInfo(p.textBoxDateiInhalt.widget()->font()).family(); }
 
 bool viewerOpen(FormProbe& p) {
     return p.textBoxDateiInhalt.Visible() && p.textBoxDateiInhalt.Enabled() &&
@@ -68,7 +71,7 @@ private slots:
         QVERIFY(w.responder.messages.isEmpty());
         QVERIFY(viewerOpen(w.p));
         QCOMPARE(w.p.textBoxDateiInhalt.Text(), shown);
-        QCOMPARE(viewerFont(w.p), QString("Lucida Console"));
+        QCOMPARE(viewerFont(w.p), QString("DejaVu Sans Mono"));
         const FileDialogCall& dialog = w.responder.fileDialogs[0];
         QCOMPARE(dialog.kind, FileDialogKind::Open);
         QCOMPARE(dialog.filter, QString("(*.txt)|*.txt"));
@@ -79,7 +82,7 @@ private slots:
         QVERIFY(!w.p.textBoxDateiInhalt.Visible() && !w.p.buttonDateiInhaltSchließen.Visible());
         QVERIFY(!w.p.textBoxDateiInhalt.Enabled() && !w.p.buttonDateiInhaltSchließen.Enabled());
         QCOMPARE(w.p.textBoxDateiInhalt.Text(), QString(""));
-        QCOMPARE(viewerFont(w.p), QString("Lucida Console"));
+        QCOMPARE(viewerFont(w.p), QString("DejaVu Sans Mono"));
     }
 
     void longLinesAreNotWrapped() {
@@ -153,12 +156,12 @@ private slots:
         Window w;
         user::choose(w.p.informationToolStripMenuItem);
         const QString information = w.p.textBoxDateiInhalt.Text();
-        QCOMPARE(viewerFont(w.p), QString("Microsoft Sans Serif"));
+        QCOMPARE(viewerFont(w.p), QString("DejaVu Sans"));
         w.responder.answerFile(DialogResult::Cancel);
         user::choose(w.p.dateiÖffnenToolStripMenuItem);
         QVERIFY(viewerOpen(w.p));
         QCOMPARE(w.p.textBoxDateiInhalt.Text(), information);
-        QCOMPARE(viewerFont(w.p), QString("Lucida Console"));
+        QCOMPARE(viewerFont(w.p), QString("DejaVu Sans Mono"));
         QVERIFY(w.responder.messages.isEmpty());
     }
 

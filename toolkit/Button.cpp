@@ -3,7 +3,6 @@
 #include "toolkit/Picture.h"
 
 #include <QEnterEvent>
-#include <QImage>
 #include <QPainter>
 #include <QPushButton>
 
@@ -12,7 +11,7 @@ namespace {
 
 class ButtonWidget : public QPushButton {
 public:
-    QImage picture;
+    Picture picture;
     bool popup = false;
 
 protected:
@@ -22,7 +21,7 @@ protected:
         if (picture.isNull())
             return;
         QPainter painter(this);
-        drawZoomed(painter, isFlat() ? rect() : rect().adjusted(2, 2, -2, -2), picture);
+        picture.drawZoomed(painter, isFlat() ? rect() : rect().adjusted(2, 2, -2, -2));
     }
 
     void enterEvent(QEnterEvent* event) override {
@@ -69,8 +68,8 @@ void Button::setBackColor(const QColor& color) {
     button()->setPalette(palette);
 }
 
-void Button::setBackgroundImage(const QImage& image) {
-    static_cast<ButtonWidget*>(button())->picture = image;
+void Button::setBackgroundImage(const Picture& picture) {
+    static_cast<ButtonWidget*>(button())->picture = picture;
     button()->update();
 }
 

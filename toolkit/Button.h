@@ -3,10 +3,11 @@
 #include "toolkit/Control.h"
 
 class QColor;
-class QImage;
 class QPushButton;
 
 namespace toolkit {
+
+class Picture;
 
 // Popup looks flat until the mouse is over the button, and raised while it is.
 enum class FlatStyle { Standard, Popup };
@@ -21,7 +22,7 @@ public:
     // Transparent shows whatever lies behind the button.
     void setBackColor(const QColor& color);
     // Drawn over the button's face, scaled to fit with its proportions kept, centred.
-    void setBackgroundImage(const QImage& image);
+    void setBackgroundImage(const Picture& picture);
     void setFlatStyle(FlatStyle style);
 
     Event<> Click;

@@ -4,22 +4,20 @@ namespace toolkit {
 namespace {
 
 // The window names the fonts of the platform it was designed on; DejaVu stands in for them, in the same
-// sizes. Bound here, so the user's font configuration cannot choose another face.
-void substituteFonts() {
-    static const bool done = [] {
-        QFont::insertSubstitution("Verdana", "DejaVu Sans");
-        QFont::insertSubstitution("Microsoft Sans Serif", "DejaVu Sans");
-        QFont::insertSubstitution("Lucida Console", "DejaVu Sans Mono");
-        return true;
-    }();
-    (void)done;
+// sizes. Bound here, so the user's font configuration cannot choose another face, and asked for by its
+// own name, so no lookup of a missing family is paid for at start-up.
+QString standIn(const QString& family) {
+    if (family == "Verdana" || family == "Microsoft Sans Serif")
+        return QStringLiteral("DejaVu Sans");
+    if (family == "Lucida Console")
+        return QStringLiteral("DejaVu Sans Mono");
+    return family;
 }
 
 } // namespace
 
 QFont Font(const QString& family, double points, FontStyle style, int) {
-    substituteFonts();
-    QFont font(family);
+    QFont font(standIn(family));
     font.setPointSizeF(points);
     font.setBold(style == FontStyle::Bold);
     return font;

@@ -1,12 +1,12 @@
 #include "toolkit/Form.h"
 
 #include "toolkit/Control.h"
+#include "toolkit/Picture.h"
 
 #include <QCloseEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QImage>
 #include <QPixmap>
 #include <QScreen>
 #include <QShowEvent>
@@ -76,7 +76,7 @@ void Form::setBackColor(const QColor& color) {
     window_->setAutoFillBackground(true);
 }
 
-void Form::setIcon(const QImage& icon) { window_->setWindowIcon(QIcon(QPixmap::fromImage(icon))); }
+void Form::setIcon(const Picture& icon) { window_->setWindowIcon(QIcon(QPixmap::fromImage(icon.image()))); }
 
 void Form::setMaximizeBox(bool maximizeBox) {
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -8,12 +8,12 @@
 #include <vector>
 
 class QColor;
-class QImage;
 class QWidget;
 
 namespace toolkit {
 
 class Control;
+class Picture;
 
 // The window. Load comes once, just before it first shows; every way of closing it raises FormClosing first.
 class Form : public Object {
@@ -37,7 +37,7 @@ public:
     // A fixed frame: the user cannot resize the window.
     void setClientSize(int width, int height);
     void setBackColor(const QColor& color);
-    void setIcon(const QImage& icon);
+    void setIcon(const Picture& icon);
     void setMaximizeBox(bool maximizeBox);
     // The reference font dimensions the places and sizes were laid out for; when the window's font
     // measures otherwise, PerformAutoScale scales every place and size by the ratio.

@@ -10,13 +10,13 @@ namespace {
 
 class PictureWidget : public QFrame {
 public:
-    QImage picture;
+    Picture picture;
 
 protected:
     void paintEvent(QPaintEvent* event) override {
         QFrame::paintEvent(event);
         QPainter painter(this);
-        drawZoomed(painter, contentsRect(), picture);
+        picture.drawZoomed(painter, contentsRect());
     }
 };
 
@@ -31,8 +31,8 @@ void PictureBox::setBackColor(const QColor& color) {
     widget()->setAutoFillBackground(color.alpha() == 255);
 }
 
-void PictureBox::setBackgroundImage(const QImage& image) {
-    static_cast<PictureWidget*>(widget())->picture = image;
+void PictureBox::setBackgroundImage(const Picture& picture) {
+    static_cast<PictureWidget*>(widget())->picture = picture;
     widget()->update();
 }
 

@@ -2,7 +2,7 @@
 
 #include "toolkit/Control.h"
 
-#include <QImage>
+#include "toolkit/Picture.h"
 
 class QColor;
 
@@ -16,7 +16,7 @@ public:
     PictureBox();
 
     void setBackColor(const QColor& color);
-    void setBackgroundImage(const QImage& image);
+    void setBackgroundImage(const Picture& picture);
     void setBorderStyle(BorderStyle style);
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "toolkit/Picture.h"
+
 #include <QByteArray>
-#include <QImage>
 #include <QString>
 
 #include <map>
@@ -36,8 +37,8 @@ public:
 class ComponentResourceManager {
 public:
     explicit ComponentResourceManager(const QString& typeName) : typeName_(typeName) {}
-    // A null image when the set holds nothing under the key.
-    QImage GetObject(const QString& key) const;
+    // A null picture when the set holds nothing under the key.
+    Picture GetObject(const QString& key) const;
 
 private:
     QString typeName_;
