@@ -2,6 +2,8 @@
 
 #include "toolkit/StreamReader.h"
 
+#include <QStringList>
+
 void MyForm::suchSchreibFunktion(int cBoxNummer) {
     _assembly = toolkit::Assembly::GetExecutingAssembly();
 
@@ -26,14 +28,18 @@ void MyForm::suchSchreibFunktion(int cBoxNummer) {
     toolkit::ComboBox* const list = cBoxNummer >= 1 && cBoxNummer <= 5 ? lists[cBoxNummer - 1] : nullptr;
     const QString marker = "*" + QString::number(getSuchwortNr()) + "*";
 
-    // The reader goes from marker to marker; only the entries that go into the list are copied.
+    // The reader goes from marker to marker; only the entries that go into the list are copied, and a
+    // section's entries join the list together.
     while (reader.skipPastLine(marker)) {
+        QStringList entries;
         // Data that ends inside a section ends the section too; the missing "Ende" adds nothing.
         for (QStringView entry = reader.readLineView(); !entry.isNull() && entry != u"Ende";
              entry = reader.readLineView()) {
             if (list)
-                list->Items.Add(entry.toString());
+                entries << entry.toString();
         }
+        if (list)
+            list->Items.AddRange(entries);
     }
     reader.Close();
 }

@@ -9,6 +9,9 @@
 namespace toolkit {
 
 ComboBox::ComboBox() : Control(new QComboBox) {
+    // QComboBox selects the first entry when an empty list gets entries, unless it has a placeholder; a
+    // blank one keeps a list without a selection and shows nothing in its place.
+    combo()->setPlaceholderText(QStringLiteral(" "));
     combo()->setMaxVisibleItems(30);
     // Only a user's pick reaches this connection; the program's own changes are made with signals blocked.
     QObject::connect(combo(), &QComboBox::currentIndexChanged, combo(),
@@ -30,6 +33,19 @@ void ComboBox::ObjectCollection::Add(const QString& item) {
     const int selected = combo->currentIndex();
     combo->addItem(item);
     // QComboBox selects the first entry on the first addItem; a list starts with none.
+    if (combo->currentIndex() != selected)
+        combo->setCurrentIndex(selected);
+}
+
+void ComboBox::ObjectCollection::AddRange(const QStringList& items) {
+    for (const QString& item : items) {
+        if (item.isNull())
+            throw ArgumentNullException("ComboBox.Items.AddRange: an item is null");
+    }
+    QComboBox* combo = owner_.combo();
+    const QSignalBlocker blocker(combo);
+    const int selected = combo->currentIndex();
+    combo->addItems(items);
     if (combo->currentIndex() != selected)
         combo->setCurrentIndex(selected);
 }

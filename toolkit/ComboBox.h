@@ -2,6 +2,8 @@
 
 #include "toolkit/Control.h"
 
+#include <QStringList>
+
 class QColor;
 class QComboBox;
 
@@ -18,6 +20,8 @@ public:
     class ObjectCollection {
     public:
         void Add(const QString& item);
+        // Appends the items in their order, as that many Add calls would, in one step.
+        void AddRange(const QStringList& items);
         void Clear();
         int Count() const;
         QString operator[](int index) const;

@@ -1,7 +1,6 @@
 #include "toolkit/Resources.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <QResource>
 
 namespace toolkit {
 namespace {
@@ -27,20 +26,21 @@ std::unique_ptr<Stream> Assembly::GetManifestResourceStream(const QString& name)
         return nullptr;
     if (const auto found = replaced.find(name); found != replaced.end())
         return found->second ? std::make_unique<Stream>(*found->second) : nullptr;
-    QFile resource(manifestRoot + name);
-    if (!QFileInfo(resource).isFile() || !resource.open(QIODevice::ReadOnly))
+    const QResource resource(manifestRoot + name);
+    // A folder of the resource tree has no data of its own.
+    if (!resource.isValid() || resource.data() == nullptr)
         return nullptr;
-    return std::make_unique<Stream>(resource.readAll());
+    return std::make_unique<Stream>(resource.uncompressedData());
 }
 
 void Assembly::replaceForTesting(std::map<QString, std::optional<QByteArray>> replacements) {
     replaced = std::move(replacements);
 }
 
-QImage ComponentResourceManager::GetObject(const QString& key) const {
+Picture ComponentResourceManager::GetObject(const QString& key) const {
     if (!isPlainName(key))
         return {};
-    return QImage(":/" + typeName_ + ".resources/" + key);
+    return Picture(":/" + typeName_ + ".resources/" + key);
 }
 
 } // namespace toolkit
