@@ -2,13 +2,74 @@
 
 #include "toolkit/Exceptions.h"
 
+#include <QAbstractListModel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
 namespace toolkit {
+namespace {
+
+// A list's entries as plain texts. Qt's default model keeps an item object per entry, which costs more
+// than reading the whole section the entries come from.
+class Entries : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : int(texts_.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= texts_.size() ||
+            (role != Qt::DisplayRole && role != Qt::EditRole))
+            return {};
+        return texts_.at(index.row());
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        if (!index.isValid() || index.row() >= texts_.size() ||
+            (role != Qt::DisplayRole && role != Qt::EditRole))
+            return false;
+        texts_[index.row()] = value.toString();
+        emit dataChanged(index, index, {role});
+        return true;
+    }
+
+    bool insertRows(int row, int count, const QModelIndex& parent) override {
+        if (parent.isValid() || row < 0 || row > texts_.size() || count < 1)
+            return false;
+        beginInsertRows(parent, row, row + count - 1);
+        texts_.insert(row, count, QString());
+        endInsertRows();
+        return true;
+    }
+
+    bool removeRows(int row, int count, const QModelIndex& parent) override {
+        if (parent.isValid() || row < 0 || count < 1 || row + count > texts_.size())
+            return false;
+        beginRemoveRows(parent, row, row + count - 1);
+        texts_.remove(row, count);
+        endRemoveRows();
+        return true;
+    }
+
+    void append(const QStringList& texts) {
+        if (texts.isEmpty())
+            return;
+        beginInsertRows({}, int(texts_.size()), int(texts_.size() + texts.size() - 1));
+        texts_ += texts;
+        endInsertRows();
+    }
+
+private:
+    QStringList texts_;
+};
+
+} // namespace
 
 ComboBox::ComboBox() : Control(new QComboBox) {
+    combo()->setModel(new Entries(combo()));
     // QComboBox selects the first entry when an empty list gets entries, unless it has a placeholder; a
     // blank one keeps a list without a selection and shows nothing in its place.
     combo()->setPlaceholderText(QStringLiteral(" "));
@@ -45,7 +106,7 @@ void ComboBox::ObjectCollection::AddRange(const QStringList& items) {
     QComboBox* combo = owner_.combo();
     const QSignalBlocker blocker(combo);
     const int selected = combo->currentIndex();
-    combo->addItems(items);
+    static_cast<Entries*>(combo->model())->append(items);
     if (combo->currentIndex() != selected)
         combo->setCurrentIndex(selected);
 }
