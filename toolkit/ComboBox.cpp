@@ -86,27 +86,19 @@ void ComboBox::raiseSelectedIndexChanged() {
     SelectedIndexChanged.Raise(this, e);
 }
 
-void ComboBox::ObjectCollection::Add(const QString& item) {
-    if (item.isNull())
-        throw ArgumentNullException("ComboBox.Items.Add: the item is null");
-    QComboBox* combo = owner_.combo();
-    const QSignalBlocker blocker(combo);
-    const int selected = combo->currentIndex();
-    combo->addItem(item);
-    // QComboBox selects the first entry on the first addItem; a list starts with none.
-    if (combo->currentIndex() != selected)
-        combo->setCurrentIndex(selected);
-}
+void ComboBox::ObjectCollection::Add(const QString& item) { AddRange({item}); }
 
 void ComboBox::ObjectCollection::AddRange(const QStringList& items) {
     for (const QString& item : items) {
         if (item.isNull())
-            throw ArgumentNullException("ComboBox.Items.AddRange: an item is null");
+            throw ArgumentNullException("ComboBox.Items.Add: an item is null");
     }
     QComboBox* combo = owner_.combo();
     const QSignalBlocker blocker(combo);
     const int selected = combo->currentIndex();
     static_cast<Entries*>(combo->model())->append(items);
+    // The blank placeholder already keeps QComboBox from selecting the first entry of a list that was
+    // empty; this keeps the rule should a style or a later Qt select it all the same.
     if (combo->currentIndex() != selected)
         combo->setCurrentIndex(selected);
 }
