@@ -1,7 +1,10 @@
 #include "support/Wizard.h"
 #include "toolkit/Drawing.h"
+#include "toolkit/StoredPicture.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFontInfo>
 #include <QImageReader>
 #include <QTest>
@@ -112,6 +115,10 @@ private slots:
         QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
         QCOMPARE(window->windowTitle(), QString(""));
         QVERIFY(!window->windowIcon().isNull());
+        // The icon is made only when asked for; asked, it is the program's icon.
+        const QImage icon = window->windowIcon().pixmap(48, 48).toImage();
+        QCOMPARE(icon.size(), QSize(48, 48));
+        QCOMPARE(icon.pixelColor(1, 20), brand);
         QCOMPARE(window->palette().color(QPalette::Window), Color::LightBlue);
         QCOMPARE(form.measuredFontDimensions(), QSize(6, 13));
         QCOMPARE(QFontInfo(window->font()).family(), QString("DejaVu Sans"));
@@ -257,6 +264,34 @@ private slots:
             QCOMPARE(image.pixelColor(1, 4), QColor(231, 231, 231));
             QCOMPARE(image.pixelColor(1, 20), brand);
             QCOMPARE(image.pixelColor(24, 46), QColor(Qt::white));
+        }
+    }
+
+    void theWindowDrawsItsPicturesFromReadyMadeCopies() {
+        const int decodedBefore = storedPicturesDecoded();
+        Window w;
+        w.form.widget()->grab();
+        // Shows the man, the arrow and the floppy disk as well.
+        translate(w.p, menShoes);
+        w.form.widget()->grab();
+        // A control that moved or grew would have its picture decoded again when the window starts.
+        QCOMPARE(storedPicturesDecoded(), decodedBefore);
+    }
+
+    void aReadyMadeCopyIsThePictureDecoded() {
+        const QDir set(":/Mensurio.MyForm.resources");
+        const QStringList readyMade = set.entryList({"*@ready"});
+        QCOMPARE(readyMade.size(), 13);
+        for (const QString& name : readyMade) {
+            const QString path = set.filePath(name.chopped(QString("@ready").size()));
+            QFile file(set.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const auto made = readReadyPicture(file.readAll());
+            QVERIFY2(made, qPrintable(name));
+            QCOMPARE(made->storedSize, storedPictureSize(path));
+            QVERIFY(!made->copies.isEmpty());
+            for (const QImage& copy : made->copies)
+                QCOMPARE(copy, decodeStoredPicture(path, copy.size()));
         }
     }
 

@@ -1,11 +1,13 @@
 #include "toolkit/DateTime.h"
 #include "toolkit/Exceptions.h"
 #include "toolkit/Resources.h"
+#include "toolkit/StoredPicture.h"
 #include "toolkit/StreamReader.h"
 #include "toolkit/StreamWriter.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -191,6 +193,30 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(IOException, StreamWriter(folder.filePath(relative), false));
         QVERIFY_THROWS_EXCEPTION(IOException, File::AppendText(folder.filePath(relative)));
         QVERIFY_THROWS_EXCEPTION(ArgumentException, StreamWriter(QString(""), false));
+    }
+
+    void aReadyMadePictureReadsBackOrNotAtAll_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("reads");
+        QImage copy(3, 2, QImage::Format_ARGB32);
+        copy.fill(QColor(10, 20, 30, 40));
+        const QByteArray written = writeReadyPicture({QSize(30, 20), {copy}});
+        QTest::newRow("as written") << written << true;
+        QTest::newRow("cut short inside the copy") << written.chopped(4) << false;
+        QTest::newRow("a PNG file") << QByteArray("\x89PNG\r\n\x1a\n", 8) << false;
+        QTest::newRow("nothing") << QByteArray() << false;
+    }
+
+    void aReadyMadePictureReadsBackOrNotAtAll() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, reads);
+        const auto made = readReadyPicture(bytes);
+        QCOMPARE(made.has_value(), reads);
+        if (made) {
+            QCOMPARE(made->storedSize, QSize(30, 20));
+            QCOMPARE(made->copies.size(), 1);
+            QCOMPARE(made->copies[0].pixelColor(2, 1), QColor(10, 20, 30, 40));
+        }
     }
 
     void datesFollowThePatternOrTheUsersCulture_data() {

@@ -1,11 +1,13 @@
 #include "toolkit/Application.h"
 
+#include "toolkit/DeferredIcon.h"
 #include "toolkit/DialogResult.h"
 #include "toolkit/Event.h"
 #include "toolkit/Form.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
 
 #include <exception>
@@ -15,6 +17,21 @@ namespace {
 
 DialogResponder* installedResponder = nullptr;
 bool exitRequested = false;
+
+// Fusion. QMenuBar asks at construction for the icon of its overflow button, which a menu that fits
+// never shows, and reading that icon loads every image plugin; so the icon waits until it is drawn.
+class Style : public QProxyStyle {
+public:
+    Style() : QProxyStyle(QStringLiteral("Fusion")) {}
+
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option,
+                       const QWidget* widget) const override {
+        if (icon != SP_ToolBarHorizontalExtensionButton)
+            return QProxyStyle::standardIcon(icon, option, widget);
+        QStyle* fusion = baseStyle();
+        return deferredIcon([fusion, icon] { return fusion->standardIcon(icon); });
+    }
+};
 
 QString describe(const std::exception_ptr& failure) {
     try {
@@ -60,7 +77,7 @@ void runFromEventLoop(const std::function<void()>& call) {
 }
 
 // One style on every desktop, which paints the back colours the window asks for and lets Alt reach the menu.
-void Application::EnableVisualStyles() { QApplication::setStyle(QStringLiteral("Fusion")); }
+void Application::EnableVisualStyles() { QApplication::setStyle(new Style); }
 
 void Application::SetCompatibleTextRenderingDefault(bool) {}
 

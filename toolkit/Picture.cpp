@@ -1,15 +1,27 @@
 #include "toolkit/Picture.h"
 
-#include <QFile>
-#include <QImageReader>
+#include "toolkit/StoredPicture.h"
+
 #include <QPaintDevice>
 #include <QPainter>
+#include <QResource>
 
+#include <algorithm>
 #include <cmath>
 
 namespace toolkit {
 
-Picture::Picture(const QString& path) : path_(path), size_(QImageReader(path).size()) {}
+Picture::Picture(const QString& path) : path_(path) {
+    const QResource ready(path + "@ready");
+    if (ready.isValid()) {
+        if (const auto made = readReadyPicture(ready.uncompressedData())) {
+            size_ = made->storedSize;
+            ready_ = made->copies;
+            return;
+        }
+    }
+    size_ = storedPictureSize(path);
+}
 
 QImage Picture::image() const { return decoded(size_); }
 
@@ -17,24 +29,9 @@ QImage Picture::decoded(QSize size) const {
     if (isNull())
         return {};
     if (cache_.size() != size) {
-        // A large picture ships smaller copies beside it; the smallest that is still large enough serves.
-        QString source = path_;
-        for (const char* copy : {"@8", "@4", "@2"}) {
-            const QString candidate = path_ + copy;
-            if (!QFile::exists(candidate))
-                continue;
-            const QSize copySize = QImageReader(candidate).size();
-            if (copySize.width() >= size.width() && copySize.height() >= size.height()) {
-                source = candidate;
-                break;
-            }
-        }
-        QImageReader reader(source);
-        // A JPEG decodes straight at the smaller size; other formats are decoded whole, then scaled.
-        if (size != reader.size())
-            reader.setScaledSize(size);
-        reader.setQuality(100);
-        cache_ = reader.read();
+        const auto made = std::find_if(ready_.cbegin(), ready_.cend(),
+                                       [size](const QImage& copy) { return copy.size() == size; });
+        cache_ = made != ready_.cend() ? *made : decodeStoredPicture(path_, size);
     }
     return cache_;
 }

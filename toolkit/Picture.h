@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QSize>
 #include <QString>
 
@@ -11,7 +12,7 @@ namespace toolkit {
 
 // A picture of the window's resource set. It is decoded only when it is first drawn, and at the size it
 // is drawn in device pixels, so pictures that start hidden cost nothing and large ones are not decoded
-// whole to fill a small control.
+// whole to fill a small control. Where the build made a ready-made copy at that size, nothing is decoded.
 class Picture {
 public:
     Picture() = default;
@@ -30,6 +31,7 @@ private:
 
     QString path_;
     QSize size_;
+    QList<QImage> ready_;
     mutable QImage cache_;
 };
 
