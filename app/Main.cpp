@@ -6,9 +6,39 @@
 #include <QApplication>
 #include <QStringList>
 
+#include <fontconfig/fontconfig.h>
+
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+struct FontConfigurationReader {
+    std::thread thread;
+
+    // Also when the program ends before runProgram, so that no thread is left running.
+    ~FontConfigurationReader() { wait(); }
+    void wait() {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+FontConfigurationReader fontConfigurationReader;
+
+} // namespace
+
+void startReadingFontConfiguration() {
+    try {
+        // fontconfig is thread-safe; Qt later finds the configuration loaded and reads only its own part.
+        fontConfigurationReader.thread = std::thread([] { FcInit(); });
+    } catch (const std::system_error&) {
+        // Without a second thread Qt reads the configuration itself, as it always can.
+    }
+}
 
 void Main(const QStringList&) {
     toolkit::Application::EnableVisualStyles();
@@ -19,6 +49,8 @@ void Main(const QStringList&) {
 }
 
 int runProgram() {
+    // Had the window asked for a font first, Qt would read the whole configuration a second time.
+    fontConfigurationReader.wait();
     // A file grown to the user's size limit fails the save with a message instead of ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
     // Lets the desktop match the window to its menu entry and icon.

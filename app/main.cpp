@@ -3,6 +3,7 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    startReadingFontConfiguration();
     QApplication application(argc, argv);
     return runProgram();
 }

@@ -5,6 +5,7 @@
 
 // Starts the program exactly as app/main.cpp does and ends it once the window's first frame is painted.
 int main(int argc, char* argv[]) {
+    startReadingFontConfiguration();
     QApplication application(argc, argv);
     FirstFrame firstFrame;
     application.installEventFilter(&firstFrame);

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     g++ cmake make ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev libfontconfig-dev
     fonts-dejavu-core
     xvfb xauth xdotool imagemagick
     clang-format
