@@ -8,6 +8,7 @@
 #include "toolkit/MenuStrip.h"
 #include "toolkit/Exceptions.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
@@ -156,6 +157,22 @@ private slots:
         QTest::keyClick(f.list.widget(), Qt::Key_Down);
         QCOMPARE(f.list.SelectedIndex(), 0);
         QCOMPARE(f.log.entries.size(), 1);
+    }
+
+    void anOpenedListShowsItsEntriesInTheListsFont() {
+        Fixture f;
+        f.fill(f.list, 3);
+        auto* combo = static_cast<QComboBox*>(f.list.widget());
+        QFont large("DejaVu Sans", 14);
+        f.list.setFont(large);
+        combo->showPopup();
+        QCOMPARE(combo->view()->font(), large);
+        combo->hidePopup();
+        large.setBold(true);
+        f.list.setFont(large);
+        combo->showPopup();
+        QCOMPARE(combo->view()->font(), large);
+        combo->hidePopup();
     }
 
     void aClickUnchecksThePreviousButtonFirst() {

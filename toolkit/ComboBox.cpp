@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
@@ -66,9 +67,23 @@ private:
     QStringList texts_;
 };
 
+// QComboBox makes its whole drop-down list the moment its font changes, only to hand the font on; the list
+// follows the box's font by itself, so it is left to be made when it first opens.
+class ListWidget : public QComboBox {
+protected:
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange) {
+            updateGeometry();
+            QWidget::changeEvent(event);
+            return;
+        }
+        QComboBox::changeEvent(event);
+    }
+};
+
 } // namespace
 
-ComboBox::ComboBox() : Control(new QComboBox) {
+ComboBox::ComboBox() : Control(new ListWidget) {
     combo()->setModel(new Entries(combo()));
     // QComboBox selects the first entry when an empty list gets entries, unless it has a placeholder; a
     // blank one keeps a list without a selection and shows nothing in its place.
