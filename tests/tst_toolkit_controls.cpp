@@ -147,6 +147,19 @@ private slots:
         QCOMPARE(f.editable.SelectedIndex(), -1);
     }
 
+    void aTypableListTakesAnyTextAndShowsALineToTypeIn() {
+        ComboBox neverShown;
+        neverShown.setDropDownStyle(ComboBoxStyle::DropDown);
+        neverShown.Items.AddRange({"a", "b"});
+        neverShown.setSelectedIndex(1);
+        QCOMPARE(neverShown.Text(), QString("b"));
+        neverShown.setText("( - )");
+        QCOMPARE(neverShown.Text(), QString("( - )"));
+        Fixture f;
+        QVERIFY(static_cast<QComboBox*>(f.editable.widget())->lineEdit());
+        QVERIFY(!static_cast<QComboBox*>(f.list.widget())->lineEdit());
+    }
+
     void aUsersPickRaisesTheEventOnceAndADisabledListTakesNone() {
         Fixture f;
         f.fill(f.list, 3);

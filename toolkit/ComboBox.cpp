@@ -67,10 +67,28 @@ private:
     QStringList texts_;
 };
 
-// QComboBox makes its whole drop-down list the moment its font changes, only to hand the font on; the list
-// follows the box's font by itself, so it is left to be made when it first opens.
 class ListWidget : public QComboBox {
+public:
+    // Whether the user may type into the list. QComboBox makes a line edit and its drop-down list the
+    // moment it turns editable; a list never shown needs neither, so they wait until it shows or until
+    // the program writes a text that is none of its entries.
+    bool typable = false;
+
+    void makeTypable() {
+        if (typable && !isEditable()) {
+            const QSignalBlocker blocker(this);
+            setEditable(true);
+        }
+    }
+
 protected:
+    void showEvent(QShowEvent* event) override {
+        makeTypable();
+        QComboBox::showEvent(event);
+    }
+
+    // QComboBox makes its whole drop-down list the moment its font changes, only to hand the font on; the
+    // list follows the box's font by itself, so it is left to be made when it first opens.
     void changeEvent(QEvent* event) override {
         if (event->type() == QEvent::FontChange) {
             updateGeometry();
@@ -80,6 +98,8 @@ protected:
         QComboBox::changeEvent(event);
     }
 };
+
+ListWidget* listOf(const ComboBox& box) { return static_cast<ListWidget*>(box.widget()); }
 
 } // namespace
 
@@ -136,8 +156,14 @@ QString ComboBox::ObjectCollection::operator[](int index) const {
 }
 
 void ComboBox::setDropDownStyle(ComboBoxStyle style) {
-    const QSignalBlocker blocker(combo());
-    combo()->setEditable(style == ComboBoxStyle::DropDown);
+    ListWidget* list = listOf(*this);
+    list->typable = style == ComboBoxStyle::DropDown;
+    if (!list->typable) {
+        const QSignalBlocker blocker(list);
+        list->setEditable(false);
+    } else if (list->isVisible()) {
+        list->makeTypable();
+    }
 }
 
 int ComboBox::SelectedIndex() const { return combo()->currentIndex(); }
@@ -165,7 +191,8 @@ void ComboBox::setText(const QString& text) {
     const int match = combo()->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (match >= 0) {
         setSelectedIndex(match);
-    } else if (combo()->isEditable()) {
+    } else if (listOf(*this)->typable) {
+        listOf(*this)->makeTypable();
         const QSignalBlocker blocker(combo());
         combo()->setEditText(text);
     } else {
