@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
 
@@ -28,8 +29,9 @@ public:
                        const QWidget* widget) const override {
         if (icon != SP_ToolBarHorizontalExtensionButton)
             return QProxyStyle::standardIcon(icon, option, widget);
-        QStyle* fusion = baseStyle();
-        return deferredIcon([fusion, icon] { return fusion->standardIcon(icon); });
+        // Guarded, should the program set another style before the icon is drawn.
+        const QPointer<QStyle> fusion = baseStyle();
+        return deferredIcon([fusion, icon] { return fusion ? fusion->standardIcon(icon) : QIcon(); });
     }
 };
 
