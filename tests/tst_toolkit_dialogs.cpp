@@ -1,4 +1,6 @@
 #include "support/Keyboard.h"
+#include "toolkit/Application.h"
+#include "toolkit/Drawing.h"
 #include "toolkit/FileDialog.h"
 #include "toolkit/MessageBox.h"
 
@@ -7,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -69,6 +72,26 @@ private slots:
         QCOMPARE(int(result), expected);
         QCOMPARE(shownText, QString("\nText with a leading line feed"));
         QCOMPARE(shownTitle, QString(""));
+    }
+
+    void dialogsKeepTheDesktopsFontWhileControlsTakeTheDefaultOne() {
+        const QFont desktop = QApplication::font();
+        Application::EnableVisualStyles();
+        QCOMPARE(QApplication::font(), DefaultFont());
+        QCOMPARE(QFontInfo(QApplication::font()).family(), QString("DejaVu Sans"));
+        QFont boxFont, dialogFont;
+        whenModalShows([&](QWidget* modal) {
+            boxFont = modal->font();
+            QTest::keyClick(modal, Qt::Key_Escape);
+        });
+        MessageBox::Show("text", "", MessageBoxButtons::OK, MessageBoxIcon::Information);
+        whenModalShows([&](QWidget* modal) {
+            dialogFont = modal->font();
+            QTest::keyClick(modal, Qt::Key_Escape);
+        });
+        OpenFileDialog().ShowDialog();
+        QCOMPARE(boxFont, desktop);
+        QCOMPARE(dialogFont, desktop);
     }
 
     void aCancelledFileDialogAnswersCancelAndKeepsItsFileName() {

@@ -2,6 +2,7 @@
 
 #include "toolkit/DeferredIcon.h"
 #include "toolkit/DialogResult.h"
+#include "toolkit/Drawing.h"
 #include "toolkit/Event.h"
 #include "toolkit/Form.h"
 
@@ -54,6 +55,7 @@ bool askToContinue(const QString& description) {
                         .arg(description),
                     QMessageBox::NoButton, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
+    box.setFont(SystemFonts::MessageBoxFont());
     QPushButton* keepGoing = box.addButton(QStringLiteral("Continue"), QMessageBox::AcceptRole);
     QPushButton* quit = box.addButton(QStringLiteral("Quit"), QMessageBox::DestructiveRole);
     box.setDefaultButton(keepGoing);
@@ -79,7 +81,12 @@ void runFromEventLoop(const std::function<void()>& call) {
 }
 
 // One style on every desktop, which paints the back colours the window asks for and lets Alt reach the menu.
-void Application::EnableVisualStyles() { QApplication::setStyle(new Style); }
+// Controls that name no font, the menus among them, take the default control font; a control laid out
+// before its own font arrives is so laid out in a face the window uses anyway.
+void Application::EnableVisualStyles() {
+    QApplication::setStyle(new Style);
+    applyDefaultFont();
+}
 
 void Application::SetCompatibleTextRenderingDefault(bool) {}
 

@@ -1,5 +1,9 @@
 #include "toolkit/Drawing.h"
 
+#include <QApplication>
+
+#include <optional>
+
 namespace toolkit {
 namespace {
 
@@ -14,7 +18,22 @@ QString standIn(const QString& family) {
     return family;
 }
 
+std::optional<QFont> desktopFont;
+
 } // namespace
+
+QFont DefaultFont() { return Font("Microsoft Sans Serif", 8.25); }
+
+QFont SystemFonts::MessageBoxFont() {
+    // The application's font until EnableVisualStyles replaces it, and the one it replaced after that.
+    return desktopFont ? *desktopFont : QApplication::font();
+}
+
+void applyDefaultFont() {
+    if (!desktopFont)
+        desktopFont = QApplication::font();
+    QApplication::setFont(DefaultFont());
+}
 
 QFont Font(const QString& family, double points, FontStyle style, int) {
     QFont font(standIn(family));

@@ -20,4 +20,16 @@ enum class FontStyle { Regular = 0, Bold = 1 };
 // A font by family and size in points; the character set is accepted for fidelity and has no effect on Linux.
 QFont Font(const QString& family, double points, FontStyle style = FontStyle::Regular, int gdiCharSet = 0);
 
+// The font of a control that names none: Microsoft Sans Serif 8.25, as on the platform the window was
+// made for. Application::EnableVisualStyles makes it the application's font.
+QFont DefaultFont();
+
+// Makes DefaultFont the application's font and keeps the desktop's as MessageBoxFont.
+void applyDefaultFont();
+
+namespace SystemFonts {
+// The desktop's own font, which message boxes and file dialogs keep.
+QFont MessageBoxFont();
+} // namespace SystemFonts
+
 } // namespace toolkit

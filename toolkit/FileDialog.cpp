@@ -1,5 +1,7 @@
 #include "toolkit/FileDialog.h"
 
+#include "toolkit/Drawing.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -65,6 +67,7 @@ FileDialogAnswer FileDialog::showReal(const FileDialogCall& call) const {
     // Qt's own dialog behaves the same on every desktop and under the test platform.
     QFileDialog dialog(QApplication::activeWindow());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFont(SystemFonts::MessageBoxFont());
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     if (!call.title.isEmpty())
         dialog.setWindowTitle(call.title);

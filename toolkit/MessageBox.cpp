@@ -1,5 +1,7 @@
 #include "toolkit/MessageBox.h"
 
+#include "toolkit/Drawing.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -32,6 +34,7 @@ DialogResult MessageBox::Show(const QString& text, const QString& caption, Messa
 
     QMessageBox box(qtIcon(icon), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
+    box.setFont(SystemFonts::MessageBoxFont());
     QPushButton* ok = box.addButton(QMessageBox::Ok);
     QPushButton* cancel = nullptr;
     if (buttons == MessageBoxButtons::OKCancel)
