@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 using namespace toolkit;
 
 namespace {
@@ -79,19 +81,20 @@ private slots:
         Application::EnableVisualStyles();
         QCOMPARE(QApplication::font(), DefaultFont());
         QCOMPARE(QFontInfo(QApplication::font()).family(), QString("DejaVu Sans"));
-        QFont boxFont, dialogFont;
-        whenModalShows([&](QWidget* modal) {
-            boxFont = modal->font();
-            QTest::keyClick(modal, Qt::Key_Escape);
-        });
-        MessageBox::Show("text", "", MessageBoxButtons::OK, MessageBoxIcon::Information);
-        whenModalShows([&](QWidget* modal) {
-            dialogFont = modal->font();
-            QTest::keyClick(modal, Qt::Key_Escape);
-        });
-        OpenFileDialog().ShowDialog();
-        QCOMPARE(boxFont, desktop);
-        QCOMPARE(dialogFont, desktop);
+        const auto shownFont = [](const std::function<void()>& show) {
+            QFont shown;
+            whenModalShows([&shown](QWidget* modal) {
+                shown = modal->font();
+                QTest::keyClick(modal, Qt::Key_Escape);
+            });
+            show();
+            return shown;
+        };
+        QCOMPARE(shownFont([] {
+                     MessageBox::Show("text", "", MessageBoxButtons::OK, MessageBoxIcon::Information);
+                 }),
+                 desktop);
+        QCOMPARE(shownFont([] { OpenFileDialog().ShowDialog(); }), desktop);
     }
 
     void aCancelledFileDialogAnswersCancelAndKeepsItsFileName() {
