@@ -1,12 +1,16 @@
 #include "support/Wizard.h"
+#include "toolkit/Application.h"
 #include "toolkit/Drawing.h"
 #include "toolkit/StoredPicture.h"
+#include "toolkit/ToolStripMenuItem.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
 #include <QImageReader>
+#include <QMenu>
 #include <QTest>
 
 using namespace toolkit;
@@ -36,6 +40,9 @@ class AppearanceTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // As the program starts: one style, and the default control font for whatever names no font.
+    void initTestCase() { Application::EnableVisualStyles(); }
+
     void everyControlHasItsPlace_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("geometry");
@@ -264,6 +271,18 @@ private slots:
             QCOMPARE(image.pixelColor(1, 4), QColor(231, 231, 231));
             QCOMPARE(image.pixelColor(1, 20), brand);
             QCOMPARE(image.pixelColor(24, 46), QColor(Qt::white));
+        }
+    }
+
+    void theDropDownMenusShowTheStripsFont() {
+        Window w;
+        const QFont strip = w.p.menuStrip1.widget()->font();
+        for (const ToolStripMenuItem* item :
+             {&w.p.dateiToolStripMenuItem, &w.p.speichernErweiternToolStripMenuItem}) {
+            const QFont menu = item->action()->menu()->font();
+            QCOMPARE(QFontInfo(menu).family(), QFontInfo(strip).family());
+            QCOMPARE(menu.pointSizeF(), strip.pointSizeF());
+            QCOMPARE(menu.bold(), strip.bold());
         }
     }
 
