@@ -1,3 +1,4 @@
+#include "support/Files.h"
 #include "support/Keyboard.h"
 #include "toolkit/Application.h"
 #include "toolkit/Drawing.h"
@@ -25,10 +26,12 @@ namespace {
 
 using keyboard::whenModalShows;
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+// Types a name into Qt's file dialog and takes it with Enter, as a user does.
+void enterFileName(QWidget* dialog, const QString& name) {
+    auto* field = dialog->findChild<QLineEdit*>("fileNameEdit");
+    QVERIFY(field);
+    field->setText(name);
+    QTest::keyClick(field, Qt::Key_Return);
 }
 
 } // namespace
@@ -107,7 +110,7 @@ private slots:
 
     void theOpenDialogGivesTheFullPathOfAnExistingFile() {
         QTemporaryDir folder;
-        writeFile(folder.filePath("records.txt"), "x");
+        writeBytes(folder.filePath("records.txt"), "x");
         OpenFileDialog dialog;
         dialog.Filter = "(*.txt)|*.txt";
         dialog.InitialDirectory = folder.path();
@@ -116,10 +119,7 @@ private slots:
         const QString before = QDir::currentPath();
         whenModalShows([](QWidget* modal) {
             QCOMPARE(modal->windowTitle(), QString("Datei Öffnen"));
-            auto* name = modal->findChild<QLineEdit*>("fileNameEdit");
-            QVERIFY(name);
-            name->setText("records.txt");
-            QTest::keyClick(name, Qt::Key_Return);
+            enterFileName(modal, "records.txt");
         });
         QCOMPARE(dialog.ShowDialog(), DialogResult::OK);
         QCOMPARE(dialog.FileName, folder.filePath("records.txt"));
@@ -131,12 +131,7 @@ private slots:
         SaveFileDialog dialog;
         dialog.Filter = "(*.txt)|*.txt";
         dialog.InitialDirectory = folder.path();
-        whenModalShows([](QWidget* modal) {
-            auto* name = modal->findChild<QLineEdit*>("fileNameEdit");
-            QVERIFY(name);
-            name->setText("Neu");
-            QTest::keyClick(name, Qt::Key_Return);
-        });
+        whenModalShows([](QWidget* modal) { enterFileName(modal, "Neu"); });
         QCOMPARE(dialog.ShowDialog(), DialogResult::OK);
         QCOMPARE(dialog.FileName, folder.filePath("Neu.txt"));
     }
@@ -155,7 +150,7 @@ private slots:
         QFETCH(bool, agree);
         QFETCH(int, expected);
         QTemporaryDir folder;
-        writeFile(folder.filePath("old.txt"), "old");
+        writeBytes(folder.filePath("old.txt"), "old");
         SaveFileDialog dialog;
         dialog.Filter = "(*.txt)|*.txt";
         dialog.InitialDirectory = folder.path();
@@ -174,9 +169,7 @@ private slots:
                     },
                     fileDialog);
             }
-            auto* name = fileDialog->findChild<QLineEdit*>("fileNameEdit");
-            name->setText("old.txt");
-            QTest::keyClick(name, Qt::Key_Return);
+            enterFileName(fileDialog, "old.txt");
         });
         QCOMPARE(int(dialog.ShowDialog()), expected);
         QCOMPARE(asked, prompt);

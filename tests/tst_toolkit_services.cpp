@@ -1,3 +1,4 @@
+#include "support/Files.h"
 #include "toolkit/DateTime.h"
 #include "toolkit/Exceptions.h"
 #include "toolkit/Resources.h"
@@ -23,11 +24,6 @@ QStringList readLines(const QByteArray& bytes) {
     if (!reader.ReadLine().isNull())
         lines << "<a line after the end>";
     return lines;
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 } // namespace
@@ -136,48 +132,39 @@ private slots:
     void aWriterCreatesOrEmptiesAndWritesUtf8WithCrLf() {
         QTemporaryDir folder;
         const QString path = folder.filePath("out.txt");
-        QFile old(path);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("old content that must go");
-        old.close();
+        writeBytes(path, "old content that must go");
         StreamWriter writer(path, false);
         writer.WriteLine("Größe");
         writer.Write("ohne Zeilenende");
         writer.Close();
-        QCOMPARE(fileBytes(path), QByteArray("Gr\xC3\xB6\xC3\x9F"
-                                             "e\r\nohne Zeilenende"));
+        QCOMPARE(bytesOf(path), QByteArray("Gr\xC3\xB6\xC3\x9F"
+                                           "e\r\nohne Zeilenende"));
     }
 
     void appendingKeepsEveryByteAndAddsNoMark() {
         QTemporaryDir folder;
         const QString path = folder.filePath("log.txt");
-        QFile old(path);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("\xEF\xBB\xBFno line end");
-        old.close();
+        writeBytes(path, "\xEF\xBB\xBFno line end");
         auto writer = File::AppendText(path);
         writer->WriteLine("");
         writer->WriteLine("next");
         writer->Close();
-        QCOMPARE(fileBytes(path), QByteArray("\xEF\xBB\xBFno line end\r\nnext\r\n"));
+        QCOMPARE(bytesOf(path), QByteArray("\xEF\xBB\xBFno line end\r\nnext\r\n"));
         auto created = File::AppendText(folder.filePath("new.txt"));
         created->WriteLine("x");
         created->Close();
-        QCOMPARE(fileBytes(folder.filePath("new.txt")), QByteArray("x\r\n"));
+        QCOMPARE(bytesOf(folder.filePath("new.txt")), QByteArray("x\r\n"));
     }
 
     void aWriterThatIsNeverClosedLeavesTheFileAsItWas() {
         QTemporaryDir folder;
         const QString path = folder.filePath("log.txt");
-        QFile old(path);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("kept\r\n");
-        old.close();
+        writeBytes(path, "kept\r\n");
         {
             auto writer = File::AppendText(path);
             writer->WriteLine("half a record");
         }
-        QCOMPARE(fileBytes(path), QByteArray("kept\r\n"));
+        QCOMPARE(bytesOf(path), QByteArray("kept\r\n"));
     }
 
     void openingForWritingFails_data() {

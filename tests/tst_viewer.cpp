@@ -1,3 +1,4 @@
+#include "support/Files.h"
 #include "support/Wizard.h"
 #include "toolkit/Exceptions.h"
 #include "toolkit/LineView.h"
@@ -13,12 +14,6 @@
 using namespace toolkit;
 
 namespace {
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // The face the viewer draws with: DejaVu Sans Mono stands in for Lucida Console, DejaVu Sans for Microsoft
 // Sans Serif.
