@@ -10,6 +10,7 @@ packages=(
     clang-format
     libbenchmark-dev hyperfine
     desktop-file-utils appstream dpkg-dev
+    lintian weston qt6-wayland
 )
 
 missing=()
