@@ -49,7 +49,7 @@ if ((EUID == 0)); then
 fi
 lintian_status=0
 lintian_report=$(cd "$lintian_dir" && "${as_user[@]}" env HOME="$lintian_dir" TMPDIR="$lintian_dir" \
-    lintian --fail-on error,warning "$lintian_dir/$(basename "$deb")" 2>&1) || lintian_status=$?
+    timeout 600 lintian --fail-on error,warning "$lintian_dir/$(basename "$deb")" 2>&1) || lintian_status=$?
 [[ -z "$lintian_report" ]] || echo "$lintian_report"
 if ((lintian_status != 0)) || grep -q '^[EW]: ' <<<"$lintian_report"; then
     fail "lintian found errors or warnings (status $lintian_status)"
