@@ -15,6 +15,7 @@
 #include <optional>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -141,6 +142,12 @@ private slots:
         QTest::newRow("extend in a folder without write permission, the disk is full")
             << "extend"
             << "locked/records.txt" << earlier << full << true;
+        QTest::newRow("extend, a file another program keeps locked")
+            << "extend"
+            << "in use.txt" << earlier << 0ll << true;
+        QTest::newRow("quick save, a file another program keeps locked")
+            << "quick"
+            << "in use.txt" << earlier << 0ll << true;
         QTest::newRow("new file, a FIFO nobody reads") << "new"
                                                        << "fifo" << none << 0ll << false;
         QTest::newRow("extend, a FIFO nobody reads") << "extend"
@@ -183,6 +190,11 @@ private slots:
         // Opened without waiting for a writer, so the save is the one that must not wait.
         const int reader =
             target == "read fifo" ? open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK) : -1;
+        QFile otherProgram(path);
+        if (target == "in use.txt") {
+            QVERIFY(otherProgram.open(QIODevice::ReadOnly));
+            QCOMPARE(flock(otherProgram.handle(), LOCK_EX), 0);
+        }
         const BoundSocket socket(target == "socket" ? path : QString());
         QVERIFY(target != "socket" || socket.bound());
 
@@ -204,7 +216,8 @@ private slots:
             else
                 user::click(w.p.button_Speichern);
         }
-        QVERIFY2(saving.elapsed() < 3000, "the save waited instead of failing at once");
+        // A save waits a few seconds at most, for a lock another instance holds.
+        QVERIFY2(saving.elapsed() < 10'000, "the save waited instead of failing");
         QFile::setPermissions(place.filePath("locked"),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
@@ -297,6 +310,33 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(IOException, failing->Close());
         }
         QCOMPARE(bytesOf(path), germanRecord + recordOf(2, 1));
+    }
+
+    void anAppendGoesToTheFileItsPathNamesWhenItCloses_data() {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("the file was replaced after it was opened") << true;
+        QTest::newRow("the file was removed after it was opened") << false;
+    }
+
+    void anAppendGoesToTheFileItsPathNamesWhenItCloses() {
+        QFETCH(bool, replaced);
+        QTemporaryDir folder;
+        const QString path = folder.filePath("records.txt");
+        writeBytes(path, germanRecord);
+        auto appending = File::AppendText(path);
+        appending->Write(recordOf(1, 1));
+        QVERIFY(QFile::remove(path));
+        if (replaced) {
+            StreamWriter replacement(path, false);
+            replacement.Write(recordOf(2, 1));
+            replacement.Close();
+            appending->Close();
+            QCOMPARE(bytesOf(path), recordOf(2, 1) + recordOf(1, 1));
+        } else {
+            // Saved into a file nobody can open any more would be lost while the user reads "saved".
+            QVERIFY_THROWS_EXCEPTION(IOException, appending->Close());
+            QVERIFY(!QFile::exists(path));
+        }
     }
 
     void concurrentAppendsKeepEveryRecordWhole_data() {

@@ -55,16 +55,13 @@ public:
     explicit ExclusiveLock(int fd) : fd_(fd) {}
     ExclusiveLock(const ExclusiveLock&) = delete;
     ExclusiveLock& operator=(const ExclusiveLock&) = delete;
-    ~ExclusiveLock() {
-        if (held_)
-            ::flock(fd_, LOCK_UN);
-    }
+    ~ExclusiveLock() { release(); }
 
     // Another instance holds the lock only while it writes one record; a holder that keeps it for
     // seconds makes a locked file, and the save fails instead of freezing the window.
     bool take() {
         using namespace std::chrono;
-        const auto giveUp = steady_clock::now() + seconds(5);
+        const auto giveUp = steady_clock::now() + seconds(3);
         auto pause = milliseconds(1);
         while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
             if (errno == EINTR)
@@ -76,6 +73,11 @@ public:
         }
         held_ = true;
         return true;
+    }
+
+    void release() {
+        if (std::exchange(held_, false))
+            ::flock(fd_, LOCK_UN);
     }
 
 private:
@@ -175,7 +177,7 @@ void syncFolderOf(const QByteArray& path) {
 struct StreamWriter::Target {
     bool appending = false;
     QByteArray path;       // the file that takes the text, a symbolic link followed when replacing
-    Descriptor file;       // the file appended to, or the old file when it is rewritten in place
+    Descriptor file;       // the file appended to, or the old file to replace
     bool readable = false; // rewriting in place reads back the bytes it overwrites, to put them back
     QByteArray copyPath;   // the new file beside the old one that takes its place on Close
     Descriptor copy;
@@ -235,7 +237,6 @@ void StreamWriter::openForReplacing() {
         if (target.file && (::fstat(target.file.get(), &status) != 0 ||
                             ::fchmod(target.copy.get(), status.st_mode & 07777) != 0))
             fail("open", errno);
-        target.file.close();
         return;
     }
     // A folder that takes no new files still lets an existing file be rewritten in place.
@@ -274,22 +275,37 @@ void StreamWriter::Close() {
 }
 
 void StreamWriter::append(Target& target) {
-    const int fd = target.file.get();
-    {
+    for (int attempt = 0;; ++attempt) {
+        const int fd = target.file.get();
         ExclusiveLock lock(fd);
         if (!lock.take())
             fail("lock", EWOULDBLOCK);
-        // Nobody else appends while the lock is held, so this writer's bytes begin at this length.
-        struct stat status {};
-        if (::fstat(fd, &status) != 0)
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(fd, &opened) != 0)
             fail("write", errno);
+        // A record written into a file that was removed since it was opened would be lost unseen.
+        if (::stat(target.path.constData(), &named) != 0)
+            fail("write", errno);
+        if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) {
+            // Another instance replaced the file meanwhile; the record belongs in the new one.
+            if (attempt == 3)
+                fail("write", ESTALE);
+            lock.release();
+            target.file.adopt(openPlainFile(target.path, O_WRONLY | O_APPEND));
+            if (!target.file)
+                fail("open", errno);
+            continue;
+        }
+        // Nobody else appends while the lock is held, so this writer's bytes begin at this length.
         if (!writeAll(fd, pending_.constData(), pending_.size()) || ::fsync(fd) != 0) {
             const int error = errno;
             // Only this writer's own bytes go; what others wrote before it stays.
-            if (::ftruncate(fd, status.st_size) == 0)
+            if (::ftruncate(fd, opened.st_size) == 0)
                 ::fsync(fd);
             fail("write", error);
         }
+        break;
     }
     if (!target.file.close())
         fail("close", errno);
@@ -301,10 +317,17 @@ void StreamWriter::replaceWithCopy(Target& target) {
         fail("write", errno);
     if (!target.copy.close())
         fail("close", errno);
-    if (::rename(target.copyPath.constData(), target.path.constData()) != 0)
-        fail("replace", errno);
+    {
+        // An instance appending to the old file finishes first; one that comes later finds the new file.
+        ExclusiveLock lock(target.file.get());
+        if (target.file && !lock.take())
+            fail("lock", EWOULDBLOCK);
+        if (::rename(target.copyPath.constData(), target.path.constData()) != 0)
+            fail("replace", errno);
+    }
     target.copyPath.clear();
     syncFolderOf(target.path);
+    target.file.close();
 }
 
 void StreamWriter::replaceInPlace(Target& target) {
