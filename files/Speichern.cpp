@@ -45,9 +45,12 @@ const Dialogtitel dialogtitel[5] = {
 
 const char* const trennlinie = "-----------------------------------";
 
-// A line break pasted into the note would end line 8 early and break the record apart.
+// A line break pasted into the note would end line 8 early and break the record apart: each run of the
+// characters that Unicode makes a mandatory line break, and of the three separators a reader may split
+// lines at, becomes one blank.
 QString aufEineZeile(QString notiz) {
-    static const QRegularExpression zeilenenden(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}]+"));
+    static const QRegularExpression zeilenenden(
+        QStringLiteral("[\\n\\x{0B}\\x{0C}\\r\\x{85}\\x{2028}\\x{2029}\\x{1C}-\\x{1E}]+"));
     return notiz.replace(zeilenenden, QStringLiteral(" "));
 }
 

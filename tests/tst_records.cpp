@@ -4,12 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <csignal>
-#include <sys/resource.h>
-#include <unistd.h>
 
 using namespace toolkit;
 
@@ -20,38 +17,6 @@ QList<QByteArray> linesOf(const QByteArray& bytes) {
     lines.removeLast();
     return lines;
 }
-
-// The German record of the men's shoes EU 42 into US, saved at 09.07.2017 14:05:33 with an empty note.
-const QByteArray germanRecord = "\r\n"
-                                "Datum: 09.07.2017 14:05:33\r\n"
-                                "\r\n"
-                                " - Information f\xC3\xBCr:\tMann\r\n"
-                                " - Gew\xC3\xA4hltes Objekt:\tSchuhe\r\n"
-                                " - Bekannte Daten:\t42 [EU]\r\n"
-                                " - Gesuchte Daten:\t9 [US]\r\n"
-                                " - Notiz:\t\t\r\n"
-                                "\r\n"
-                                "-----------------------------------\r\n";
-
-// Lowers the largest file this process may write, as a full disk would stop it.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousSignal_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*previousSignal_)(int) = nullptr;
-};
 
 } // namespace
 
@@ -161,10 +126,16 @@ private slots:
         translate(w.p, menShoes);
         const QString path = folder.filePath("replaced.txt");
         writeBytes(path, "old records that the user agreed to replace\r\n");
+        const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+        QFile::setPermissions(path, permissions);
         w.responder.answerFile(DialogResult::OK, path);
         w.responder.answerMessage(DialogResult::OK);
         user::choose(w.p.neueDateiToolStripMenuItem);
         QCOMPARE(bytesOf(path), germanRecord);
+        // The new file takes the old one's place whole, with its permissions, and nothing else stays.
+        QCOMPARE(permissionsOf(path), permissions);
+        QCOMPARE(QDir(folder.path()).entryList({"replaced.txt*"}, QDir::Files | QDir::Hidden),
+                 QStringList{"replaced.txt"});
     }
 
     void extendingAFile_data() {
@@ -218,17 +189,47 @@ private slots:
         }
     }
 
+    void theNoteStaysOnItsLine_data() {
+        QTest::addColumn<QString>("notiz");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("CR LF, LF and CR")
+            << QString("erste Zeile\r\nzweite\nund\rdritte") << QString("erste Zeile zweite und dritte");
+        QTest::newRow("a run of different breaks")
+            << QString("erste\r\n\v\u2028\r\nzweite") << QString("erste zweite");
+        const struct {
+            const char* name;
+            char16_t character;
+        } breaks[] = {{"line feed", u'\n'},
+                      {"vertical tab", u'\v'},
+                      {"form feed", u'\f'},
+                      {"carriage return", u'\r'},
+                      {"next line U+0085", u'\u0085'},
+                      {"line separator U+2028", u'\u2028'},
+                      {"paragraph separator U+2029", u'\u2029'},
+                      {"file separator U+001C", u'\u001c'},
+                      {"group separator U+001D", u'\u001d'},
+                      {"record separator U+001E", u'\u001e'}};
+        for (const auto& mark : breaks)
+            QTest::newRow(mark.name) << "erste" + QString(QChar(mark.character)) + "zweite"
+                                     << QString("erste zweite");
+    }
+
     void theNoteStaysOnItsLine() {
+        QFETCH(QString, notiz);
+        QFETCH(QString, line);
         Window w;
         translate(w.p, menShoes);
-        w.p.textBox_Kommentar.setText("erste Zeile\r\nzweite\nund\rdritte");
-        const QString path = folder.filePath("note.txt");
+        w.p.textBox_Kommentar.setText(notiz);
+        const QString path = folder.filePath(QString("note-%1.txt").arg(QTest::currentDataTag()));
         w.responder.answerFile(DialogResult::OK, path);
         w.responder.answerMessage(DialogResult::OK);
         user::choose(w.p.neueDateiToolStripMenuItem);
-        const QList<QByteArray> lines = linesOf(bytesOf(path));
-        QCOMPARE(lines.size(), 10);
-        QCOMPARE(lines[7], QByteArray(" - Notiz:\t\terste Zeile zweite und dritte\r"));
+        // A reader that follows Unicode's line breaks sees the record's ten lines and no more.
+        const QString text = QString::fromUtf8(bytesOf(path));
+        static const QRegularExpression anyBreak(
+            QStringLiteral("\\r\\n|[\\n\\x{0B}\\x{0C}\\r\\x{85}\\x{2028}\\x{2029}\\x{1C}-\\x{1E}]"));
+        QCOMPARE(text.split(anyBreak).size() - 1, 10);
+        QCOMPARE(linesOf(bytesOf(path))[7], (" - Notiz:\t\t" + line + "\r").toUtf8());
     }
 
     void aRowWithoutAWantedSizeIsRecordedWithItsMark() {
@@ -288,82 +289,6 @@ private slots:
         QVERIFY(!QFile::exists(path));
         QVERIFY(w.p.button_Speichern.Visible() && !w.p.button_Speichern.Enabled());
         QVERIFY(w.responder.scriptDone());
-    }
-
-    void aFailedSaveSaysSoAndLeavesTheFileAsItWas_data() {
-        QTest::addColumn<QString>("mode");
-        QTest::addColumn<QString>("target");
-        QTest::addColumn<bool>("opened");
-        QTest::newRow("new file, the path is a folder") << "new"
-                                                        << "folder" << false;
-        QTest::newRow("extend, the path is a folder") << "extend"
-                                                      << "folder" << false;
-        QTest::newRow("new file, a folder that does not exist") << "new"
-                                                                << "missing/x.txt" << false;
-        QTest::newRow("extend, a folder that does not exist") << "extend"
-                                                              << "missing/x.txt" << false;
-        QTest::newRow("extend, the disk is full") << "extend"
-                                                  << "full" << true;
-        QTest::newRow("new file over an old one, the disk is full") << "new"
-                                                                    << "full" << true;
-        QTest::newRow("quick save, the disk is full") << "quick"
-                                                      << "full" << true;
-        QTest::newRow("extend, a folder without write permission") << "extend"
-                                                                   << "locked/x.txt" << false;
-        QTest::newRow("new file, a folder without write permission") << "new"
-                                                                     << "locked/x.txt" << false;
-    }
-
-    void aFailedSaveSaysSoAndLeavesTheFileAsItWas() {
-        QFETCH(QString, mode);
-        QFETCH(QString, target);
-        QFETCH(bool, opened);
-        if (target.startsWith("locked") && geteuid() == 0)
-            QSKIP("root writes into a folder without write permission; run the tests as a normal user");
-        QTemporaryDir place;
-        QDir(place.path()).mkdir("folder");
-        QDir(place.path()).mkdir("locked");
-        QFile::setPermissions(place.filePath("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        const QString path = place.filePath(target);
-        const QByteArray before = "two records' worth of earlier work\r\n";
-        if (target == "full")
-            writeBytes(path, before);
-
-        Window w;
-        // A quick save goes to the file an earlier save opened.
-        if (mode == "quick")
-            w.form.setDateiNamePfad(path);
-        translate(w.p, menShoes);
-        if (mode != "quick")
-            w.responder.answerFile(DialogResult::OK, path);
-        w.responder.answerMessage(DialogResult::OK);
-        {
-            const FileSizeLimit limit(target == "full" ? before.size() + 20 : RLIM_INFINITY);
-            if (mode == "new")
-                user::choose(w.p.neueDateiToolStripMenuItem);
-            else if (mode == "extend")
-                user::choose(w.p.dateiErweiternToolStripMenuItem);
-            else
-                user::click(w.p.button_Speichern);
-        }
-        QFile::setPermissions(place.filePath("locked"),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-
-        QCOMPARE(w.messageTexts(), QStringList{"Speichern nicht m\xC3\xB6glich."});
-        QCOMPARE(w.responder.messages[0].icon, MessageBoxIcon::Error);
-        if (target == "full") {
-            QCOMPARE(bytesOf(path), before);
-            QCOMPARE(QDir(place.path()).entryList(QDir::Files), QStringList{"full"});
-        } else {
-            QVERIFY(!QFileInfo(path).isFile());
-        }
-        QCOMPARE(w.form.getDateiNamePfad(), opened ? path : QString(""));
-        QCOMPARE(w.p.button_Speichern.Visible(), opened);
-        QVERIFY(w.form.getSpeichernWahl() != -1);
-        // The program goes on: the result is still there and a new translation starts without a warning.
-        QCOMPARE(w.p.textBox_gesuchteGroeße.Text(), QString("9"));
-        user::click(w.p.buttonNeueBerechnung);
-        QCOMPARE(w.responder.messages.size(), 1);
     }
 };
 

@@ -5,14 +5,13 @@
 
 #include <memory>
 
-class QFileDevice;
-
 namespace toolkit {
 
 // Writes UTF-8 without a byte-order mark; WriteLine ends a line with CR LF. The text is kept until
 // Close, which writes it in one piece and checks every step up to the disk, so a failure never leaves
-// half a text behind: a new or replaced file only takes the place of the old one once it is complete,
-// and an extended file is put back to the length it had.
+// half a text behind and never harms what the file held: a replacement takes the old file's place only
+// once it is complete, and an extended file loses only the bytes this writer added. A path that is not
+// a plain file (a FIFO, a socket, a device, a folder) fails at once without waiting for anything.
 class StreamWriter {
 public:
     // append false creates the file or replaces it; append true writes after its last byte and creates
@@ -27,10 +26,18 @@ public:
     void Close();
 
 private:
-    [[noreturn]] void fail(const QString& what);
+    struct Target;
 
-    std::unique_ptr<QFileDevice> file_;
-    qint64 originalSize_ = 0;
+    void openForAppending();
+    void openForReplacing();
+    void append(Target& target);
+    void replaceWithCopy(Target& target);
+    void replaceInPlace(Target& target);
+    [[noreturn]] void fail(const QString& what, const QString& reason);
+    [[noreturn]] void fail(const QString& what, int error);
+
+    QString path_;
+    std::unique_ptr<Target> target_;
     QByteArray pending_;
 };
 

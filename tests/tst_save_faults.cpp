@@ -1,0 +1,431 @@
+#include "support/Files.h"
+#include "support/Wizard.h"
+#include "toolkit/Exceptions.h"
+#include "toolkit/StreamWriter.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <optional>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace toolkit;
+
+// Saving where things go wrong: full disks, folders without write permission, paths that are no plain
+// file, and two instances writing one file. Root writes into any folder, so this suite runs as an
+// unprivileged user; its CTest entry runs it as nobody when the tests run as root.
+
+namespace {
+
+const char* const notSaved = "Speichern nicht m\xC3\xB6glich.";
+
+// Lowers the largest file this process may write, as a full disk would stop it.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousSignal_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previousSignal_)(int) = nullptr;
+};
+
+// A record that says which writer wrote it, and which of its records it is, in the note.
+QByteArray recordOf(int writer, int index) {
+    return QByteArray(germanRecord)
+        .replace(" - Notiz:\t\t\r\n",
+                 QString(" - Notiz:\t\tSchreiber %1, Eintrag %2\r\n").arg(writer).arg(index).toUtf8());
+}
+
+// A socket bound at the path, kept until the end of the test.
+class BoundSocket {
+public:
+    explicit BoundSocket(const QString& path) : fd_(socket(AF_UNIX, SOCK_STREAM, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        std::strncpy(address.sun_path, name.constData(), sizeof address.sun_path - 1);
+        bound_ = fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~BoundSocket() {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    bool bound() const { return bound_; }
+
+private:
+    int fd_;
+    bool bound_ = false;
+};
+
+// Every regular file below the folder, by its path relative to it.
+QStringList filesBelow(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    return files;
+}
+
+const char* const asUserNote = "root writes into any folder: run this row as a user without root, as "
+                               "the suite's CTest entry does through tests/as-nobody.sh";
+
+} // namespace
+
+class SaveFaultsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { qputenv("LC_ALL", "de_DE.UTF-8"); }
+
+    void aFailedSaveSaysSoAndLeavesTheFileAsItWas_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<qint64>("sizeLimit");
+        QTest::addColumn<bool>("opened");
+        const QByteArray earlier = "two records' worth of earlier work\r\n";
+        const qint64 full = earlier.size() + 20;
+        const QByteArray none;
+        // A quick save keeps the path an earlier save opened, whatever happens to it.
+        QTest::newRow("new file, the path is a folder") << "new"
+                                                        << "folder" << none << 0ll << false;
+        QTest::newRow("extend, the path is a folder") << "extend"
+                                                      << "folder" << none << 0ll << false;
+        QTest::newRow("quick save, the path is a folder") << "quick"
+                                                          << "folder" << none << 0ll << true;
+        QTest::newRow("new file, a folder that does not exist") << "new"
+                                                                << "missing/x.txt" << none << 0ll << false;
+        QTest::newRow("extend, a folder that does not exist") << "extend"
+                                                              << "missing/x.txt" << none << 0ll << false;
+        QTest::newRow("extend, the disk is full") << "extend"
+                                                  << "records.txt" << earlier << full << true;
+        QTest::newRow("new file over an old one, the disk is full")
+            << "new"
+            << "records.txt" << earlier << full << true;
+        QTest::newRow("quick save, the disk is full") << "quick"
+                                                      << "records.txt" << earlier << full << true;
+        QTest::newRow("extend, a folder without write permission") << "extend"
+                                                                   << "locked/x.txt" << none << 0ll << false;
+        QTest::newRow("new file, a folder without write permission")
+            << "new"
+            << "locked/x.txt" << none << 0ll << false;
+        QTest::newRow("new file over an old one in a folder without write permission, the disk is full")
+            << "new"
+            << "locked/records.txt" << earlier << full << true;
+        QTest::newRow("new file over 130 records in a folder without write permission, past the size limit")
+            << "new"
+            << "locked/records.txt" << germanRecord.repeated(130) << 100ll << true;
+        QTest::newRow("extend in a folder without write permission, the disk is full")
+            << "extend"
+            << "locked/records.txt" << earlier << full << true;
+        QTest::newRow("extend, a file another program keeps locked")
+            << "extend"
+            << "in use.txt" << earlier << 0ll << true;
+        QTest::newRow("quick save, a file another program keeps locked")
+            << "quick"
+            << "in use.txt" << earlier << 0ll << true;
+        QTest::newRow("new file, a FIFO nobody reads") << "new"
+                                                       << "fifo" << none << 0ll << false;
+        QTest::newRow("extend, a FIFO nobody reads") << "extend"
+                                                     << "fifo" << none << 0ll << false;
+        QTest::newRow("quick save, a FIFO nobody reads") << "quick"
+                                                         << "fifo" << none << 0ll << true;
+        QTest::newRow("new file, a FIFO that is read") << "new"
+                                                       << "read fifo" << none << 0ll << false;
+        QTest::newRow("extend, a FIFO that is read") << "extend"
+                                                     << "read fifo" << none << 0ll << false;
+        QTest::newRow("new file, a socket") << "new"
+                                            << "socket" << none << 0ll << false;
+        QTest::newRow("extend, a socket") << "extend"
+                                          << "socket" << none << 0ll << false;
+        QTest::newRow("new file, a device") << "new"
+                                            << "/dev/null" << none << 0ll << false;
+        QTest::newRow("extend, a device") << "extend"
+                                          << "/dev/null" << none << 0ll << false;
+        QTest::newRow("quick save, a device") << "quick"
+                                              << "/dev/null" << none << 0ll << true;
+    }
+
+    void aFailedSaveSaysSoAndLeavesTheFileAsItWas() {
+        QFETCH(QString, mode);
+        QFETCH(QString, target);
+        QFETCH(QByteArray, before);
+        QFETCH(qint64, sizeLimit);
+        QFETCH(bool, opened);
+        if (target.startsWith("locked"))
+            QVERIFY2(geteuid() != 0, asUserNote);
+        QTemporaryDir place;
+        QDir(place.path()).mkdir("folder");
+        QDir(place.path()).mkdir("locked");
+        const QString path = target.startsWith('/') ? target : place.filePath(target);
+        if (!before.isNull())
+            writeBytes(path, before);
+        QFile::setPermissions(place.filePath("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        if (target.endsWith("fifo"))
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        // Opened without waiting for a writer, so the save is the one that must not wait.
+        const int reader =
+            target == "read fifo" ? open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK) : -1;
+        QFile otherProgram(path);
+        if (target == "in use.txt") {
+            QVERIFY(otherProgram.open(QIODevice::ReadOnly));
+            QCOMPARE(flock(otherProgram.handle(), LOCK_EX), 0);
+        }
+        const BoundSocket socket(target == "socket" ? path : QString());
+        QVERIFY(target != "socket" || socket.bound());
+
+        Window w;
+        if (mode == "quick")
+            w.form.setDateiNamePfad(path);
+        translate(w.p, menShoes);
+        if (mode != "quick")
+            w.responder.answerFile(DialogResult::OK, path);
+        w.responder.answerMessage(DialogResult::OK);
+        QElapsedTimer saving;
+        saving.start();
+        {
+            const FileSizeLimit limit(sizeLimit > 0 ? rlim_t(sizeLimit) : RLIM_INFINITY);
+            if (mode == "new")
+                user::choose(w.p.neueDateiToolStripMenuItem);
+            else if (mode == "extend")
+                user::choose(w.p.dateiErweiternToolStripMenuItem);
+            else
+                user::click(w.p.button_Speichern);
+        }
+        // A save waits a few seconds at most, for a lock another instance holds.
+        QVERIFY2(saving.elapsed() < 10'000, "the save waited instead of failing");
+        QFile::setPermissions(place.filePath("locked"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+        QCOMPARE(w.messageTexts(), QStringList{notSaved});
+        QCOMPARE(w.responder.messages[0].icon, MessageBoxIcon::Error);
+        if (!before.isNull())
+            QCOMPARE(bytesOf(path), before);
+        // No copy and no new file stays behind.
+        QCOMPARE(filesBelow(place.path()), before.isNull() ? QStringList() : QStringList{target});
+        if (reader >= 0) {
+            char byte;
+            QVERIFY2(read(reader, &byte, 1) <= 0, "the save wrote into the pipe");
+            close(reader);
+        }
+        QCOMPARE(w.form.getDateiNamePfad(), opened ? path : QString(""));
+        QCOMPARE(w.p.button_Speichern.Visible(), opened);
+        QVERIFY(w.form.getSpeichernWahl() != -1);
+        // The program goes on: the result is still there and a new translation starts without a warning.
+        QCOMPARE(w.p.textBox_gesuchteGroeße.Text(), QString("9"));
+        user::click(w.p.buttonNeueBerechnung);
+        QCOMPARE(w.responder.messages.size(), 1);
+    }
+
+    void savingInAFolderWithoutWritePermission_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("new file over a longer one") << "new" << recordOf(1, 1).repeated(3) << germanRecord;
+        QTest::newRow("new file over a shorter one") << "new" << QByteArray("x\r\n") << germanRecord;
+        QTest::newRow("new file over an empty one") << "new" << QByteArray("") << germanRecord;
+        QTest::newRow("extend a file") << "extend" << QByteArray("x\r\n") << "x\r\n" + germanRecord;
+        QTest::newRow("quick save into a file") << "quick" << QByteArray("x\r\n") << "x\r\n" + germanRecord;
+    }
+
+    void savingInAFolderWithoutWritePermission() {
+        QFETCH(QString, mode);
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QVERIFY2(geteuid() != 0, asUserNote);
+        QTemporaryDir place;
+        const QString path = place.filePath("records.txt");
+        writeBytes(path, before);
+        const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+        QFile::setPermissions(path, permissions);
+        QFile::setPermissions(place.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+
+        Window w;
+        if (mode == "quick")
+            w.form.setDateiNamePfad(path);
+        translate(w.p, menShoes);
+        if (mode != "quick")
+            w.responder.answerFile(DialogResult::OK, path);
+        w.responder.answerMessage(DialogResult::OK);
+        if (mode == "new")
+            user::choose(w.p.neueDateiToolStripMenuItem);
+        else if (mode == "extend")
+            user::choose(w.p.dateiErweiternToolStripMenuItem);
+        else
+            user::click(w.p.button_Speichern);
+        QFile::setPermissions(place.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+        QCOMPARE(w.messageTexts(), QStringList{"Speichern erfolgreich!"});
+        QCOMPARE(bytesOf(path), after);
+        QCOMPARE(permissionsOf(path), permissions);
+        QCOMPARE(filesBelow(place.path()), QStringList{"records.txt"});
+    }
+
+    void anotherWritersRecordSurvivesAFailure_data() {
+        QTest::addColumn<bool>("firstFails");
+        QTest::newRow("the writer that opened first fails after the other closed") << true;
+        QTest::newRow("the writer that opened last fails after the other closed") << false;
+    }
+
+    void anotherWritersRecordSurvivesAFailure() {
+        QFETCH(bool, firstFails);
+        QTemporaryDir folder;
+        const QString path = folder.filePath("records.txt");
+        writeBytes(path, germanRecord);
+        auto first = File::AppendText(path);
+        auto last = File::AppendText(path);
+        auto& failing = firstFails ? first : last;
+        auto& saving = firstFails ? last : first;
+        failing->Write(recordOf(1, 1));
+        saving->Write(recordOf(2, 1));
+        saving->Close();
+        {
+            // Room for part of the record, so that a failure that kept its bytes would leave it torn.
+            const FileSizeLimit limit(germanRecord.size() + recordOf(2, 1).size() + 20);
+            QVERIFY_THROWS_EXCEPTION(IOException, failing->Close());
+        }
+        QCOMPARE(bytesOf(path), germanRecord + recordOf(2, 1));
+    }
+
+    void anAppendGoesToTheFileItsPathNamesWhenItCloses_data() {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("the file was replaced after it was opened") << true;
+        QTest::newRow("the file was removed after it was opened") << false;
+    }
+
+    void anAppendGoesToTheFileItsPathNamesWhenItCloses() {
+        QFETCH(bool, replaced);
+        QTemporaryDir folder;
+        const QString path = folder.filePath("records.txt");
+        writeBytes(path, germanRecord);
+        auto appending = File::AppendText(path);
+        appending->Write(recordOf(1, 1));
+        QVERIFY(QFile::remove(path));
+        if (replaced) {
+            StreamWriter replacement(path, false);
+            replacement.Write(recordOf(2, 1));
+            replacement.Close();
+            appending->Close();
+            QCOMPARE(bytesOf(path), recordOf(2, 1) + recordOf(1, 1));
+        } else {
+            // Saved into a file nobody can open any more would be lost while the user reads "saved".
+            QVERIFY_THROWS_EXCEPTION(IOException, appending->Close());
+            QVERIFY(!QFile::exists(path));
+        }
+    }
+
+    void concurrentAppendsKeepEveryRecordWhole_data() {
+        QTest::addColumn<int>("failEvery");
+        QTest::newRow("both writers have room") << 0;
+        QTest::newRow("every third record of the second writer runs out of room part-way") << 3;
+    }
+
+    void concurrentAppendsKeepEveryRecordWhole() {
+        QFETCH(int, failEvery);
+        const int records = 300;
+        QTemporaryDir folder;
+        const QString path = folder.filePath("records.txt");
+        int start[2];
+        QCOMPARE(pipe(start), 0);
+        int reports[2][2];
+        pid_t writers[2];
+        for (int writer = 0; writer < 2; ++writer) {
+            QCOMPARE(pipe(reports[writer]), 0);
+            writers[writer] = fork();
+            QVERIFY(writers[writer] >= 0);
+            if (writers[writer] == 0) {
+                // A second instance of the program: it appends records and tells which of them it saved.
+                close(start[1]);
+                char go;
+                [[maybe_unused]] const auto started = read(start[0], &go, 1);
+                QByteArray saved;
+                for (int i = 0; i < records; ++i) {
+                    // Room for part of the record at most, however far the other writer got meanwhile.
+                    std::optional<FileSizeLimit> full;
+                    if (writer == 1 && failEvery > 0 && i % failEvery == failEvery - 1)
+                        full.emplace(QFileInfo(path).size() + 100);
+                    try {
+                        auto file = File::AppendText(path);
+                        file->Write(recordOf(writer, i));
+                        file->Close();
+                        saved += '+';
+                    } catch (const IOException&) {
+                        saved += '-';
+                    }
+                }
+                [[maybe_unused]] const auto told = write(reports[writer][1], saved.constData(), saved.size());
+                _exit(0);
+            }
+            close(reports[writer][1]);
+        }
+        close(start[0]);
+        close(start[1]);
+
+        QByteArray saved[2];
+        for (int writer = 0; writer < 2; ++writer) {
+            char buffer[512];
+            for (ssize_t got; (got = read(reports[writer][0], buffer, sizeof buffer)) > 0;)
+                saved[writer].append(buffer, got);
+            close(reports[writer][0]);
+            int status = 0;
+            QCOMPARE(waitpid(writers[writer], &status, 0), writers[writer]);
+            QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            QCOMPARE(saved[writer].size(), records);
+        }
+        for (int i = 0; i < records; ++i)
+            QCOMPARE(saved[1].at(i), failEvery > 0 && i % failEvery == failEvery - 1 ? '-' : '+');
+        QCOMPARE(saved[0], QByteArray(records, '+'));
+
+        // The file is the saved records one after another, each whole, each writer's in its own order.
+        const QByteArray bytes = bytesOf(path);
+        QList<int> found[2];
+        qint64 at = 0;
+        while (at < bytes.size()) {
+            const qint64 end = bytes.indexOf("-----------------------------------\r\n", at);
+            QVERIFY2(end >= 0, "the file ends in a torn record");
+            const QByteArray record = bytes.mid(at, end + 37 - at);
+            const qsizetype note = record.indexOf("Schreiber ");
+            QVERIFY2(note >= 0, record.constData());
+            const int writer = record.at(note + 10) - '0';
+            const int index = record.mid(note + 21).split('\r').first().toInt();
+            QVERIFY2((writer == 0 || writer == 1) && record == recordOf(writer, index), record.constData());
+            found[writer] << index;
+            at = end + 37;
+        }
+        for (int writer = 0; writer < 2; ++writer) {
+            QList<int> expected;
+            for (int i = 0; i < records; ++i)
+                if (saved[writer].at(i) == '+')
+                    expected << i;
+            QCOMPARE(found[writer], expected);
+        }
+    }
+};
+
+QTEST_MAIN(SaveFaultsTest)
+#include "tst_save_faults.moc"
