@@ -10,6 +10,7 @@ packages=(
     clang-format
     libbenchmark-dev hyperfine
     desktop-file-utils appstream dpkg-dev
+    libxcb1-dev qt6-translations-l10n x11-utils
 )
 
 missing=()

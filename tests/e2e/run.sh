@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program under a real X server, driven as a user drives it: one translation, a save into a new
 # file through the real save dialog, a quick save, the record file in the viewer, and quitting. Checks
-# the record file's bytes. Usage: run.sh path/to/mensurio
+# the record file's bytes, the captions the window manager reads, that Qt's own words come in the
+# desktop's language, and that Qt's command-line options do nothing. Usage: run.sh path/to/mensurio
 set -euo pipefail
 
 program=$(realpath "$1")
@@ -19,11 +20,47 @@ fail() {
     exit 1
 }
 
-LC_ALL=de_DE.UTF-8 "$program" &
+# Qt's own options, each of which would show: a mirrored window, a caption, red controls, no X11 window.
+printf '* { background: rgb(255, 0, 0); }\n' >red.qss
+LC_ALL=de_DE.UTF-8 "$program" -reverse -qwindowtitle X -stylesheet red.qss -platform offscreen &
 pid=$!
 window=$(timeout 30 xdotool search --sync --onlyvisible --class mensurio | head -n 1) || fail "no window"
 xdotool windowfocus --sync "$window"
 sleep 0.5
+
+# The caption as the window manager reads it: empty, or absent, or the text given.
+expect_caption() {
+    local actual
+    actual=$(xprop -id "$1" -notype _NET_WM_NAME)
+    if [[ -z "$2" ]]; then
+        [[ "$actual" == "_NET_WM_NAME = " || "$actual" == "_NET_WM_NAME:  not found." ]] ||
+            fail "$3 has a caption: $actual"
+    else
+        [[ "$actual" == "_NET_WM_NAME = \"$2\"" ]] || fail "$3 has the caption $actual, not \"$2\""
+    fi
+}
+# The program's window besides its main window, which is the message box it shows.
+message_box() {
+    local id
+    for _ in $(seq 50); do
+        for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+            if [[ "$id" != "$window" ]]; then
+                echo "$id"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    return 1
+}
+expect_box_caption() {
+    local box
+    box=$(message_box) || fail "no message box for $2"
+    expect_caption "$box" "$1" "$2"
+}
+
+expect_caption "$window" "" "the window"
+grep -q '/qtbase_de\.qm$' "/proc/$pid/maps" || fail "Qt's German words were not loaded"
 
 key() {
     xdotool key --clearmodifiers "$@"
@@ -40,6 +77,8 @@ pick() {
     key Return
 }
 colour_at() { import -window "$window" -format "%[pixel:p{$1,$2}]" info:; }
+# The men's radio button shows its circle left of its text, unmirrored.
+[[ "$(colour_at 20 112)" == "srgb(255,255,255)" ]] || fail "the window is mirrored: $(colour_at 20 112)"
 translate_men_shoes_eu_42_to_us() {
     click 30 112
     pick 4
@@ -59,6 +98,7 @@ sleep 0.8
 xdotool type --delay 50 "records"
 key Return
 sleep 0.8
+expect_box_caption " " "message 3"
 key Return
 [[ -f records.txt ]] || fail "the record file was not written"
 
@@ -80,6 +120,7 @@ sleep 0.8
 # Quit, and confirm.
 click 262 499
 sleep 0.8
+expect_box_caption "" "message 5"
 key Return
 for _ in $(seq 50); do
     kill -0 "$pid" 2>/dev/null || break
