@@ -48,7 +48,9 @@ void clearX11Caption(QWidget& window, xcb_connection_t* connection) {
 void keepEmptyCaptionEmpty(QWidget& window) {
     if (!window.windowTitle().isEmpty())
         return;
-    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+    // The offscreen platform offers the X11 interface too, without a connection.
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 && x11->connection())
         clearX11Caption(window, x11->connection());
 }
 
