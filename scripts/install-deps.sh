@@ -10,7 +10,7 @@ packages=(
     clang-format
     libbenchmark-dev hyperfine
     desktop-file-utils appstream dpkg-dev
-    libxcb1-dev qt6-translations-l10n x11-utils
+    libxcb1-dev libwayland-dev qt6-base-private-dev qt6-translations-l10n qt6-wayland weston x11-utils
 )
 
 missing=()

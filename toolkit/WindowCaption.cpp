@@ -2,9 +2,13 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
+#include <qpa/qplatformnativeinterface.h>
 
+#include <wayland-client-core.h>
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -33,7 +37,8 @@ CaptionAtoms captionAtoms(xcb_connection_t* connection) {
 }
 
 // The xcb platform writes the title as given to WM_NAME but the program's name to _NET_WM_NAME, which
-// window managers prefer; an empty _NET_WM_NAME written after Qt's makes both agree.
+// window managers prefer; an empty _NET_WM_NAME written after Qt's, before the window maps, makes both
+// agree.
 void clearX11Caption(QWidget& window, xcb_connection_t* connection) {
     static const CaptionAtoms atoms = captionAtoms(connection);
     if (atoms.name == XCB_ATOM_NONE || atoms.utf8 == XCB_ATOM_NONE)
@@ -43,11 +48,37 @@ void clearX11Caption(QWidget& window, xcb_connection_t* connection) {
     xcb_flush(connection);
 }
 
+// Qt 6.4 offers no public way to the Wayland window; its platform's native interface names the
+// xdg_toplevel, whose set_title request (number 2 in the stable xdg-shell protocol) takes the empty text.
+void clearWaylandCaption(QWidget& window) {
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    if (!native || !window.windowHandle())
+        return;
+    auto* toplevel =
+        static_cast<wl_proxy*>(native->nativeResourceForWindow("xdg_toplevel", window.windowHandle()));
+    if (!toplevel)
+        return;
+    constexpr std::uint32_t setTitle = 2;
+    wl_proxy_marshal_flags(toplevel, setTitle, nullptr, wl_proxy_get_version(toplevel), 0, "");
+}
+
 } // namespace
 
 void keepEmptyCaptionEmpty(QWidget& window) {
     if (!window.windowTitle().isEmpty())
         return;
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        // The Wayland window comes with the show and is sent Qt's title at once; this follows it, from
+        // the event loop that the show has returned to.
+        QMetaObject::invokeMethod(
+            &window,
+            [&window] {
+                if (window.windowTitle().isEmpty())
+                    clearWaylandCaption(window);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     // The offscreen platform offers the X11 interface too, without a connection.
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 && x11->connection())
