@@ -67,15 +67,16 @@ void Main(const QStringList&) {
     toolkit::Application::Run(form);
 }
 
-int runProgram() {
+int runProgram(const QStringList& arguments) {
     // Had the window asked for a font first, Qt would read the whole configuration a second time.
     fontConfigurationReader.wait();
     // A file grown to the user's size limit fails the save with a message instead of ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.mensurio.Mensurio"));
+    toolkit::loadDesktopTranslations();
     try {
-        Main(QApplication::arguments().mid(1));
+        Main(arguments);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mensurio: %s\n", e.what());
         return 1;

@@ -1,7 +1,11 @@
 #include "support/FormProbe.h"
+#include "support/Keyboard.h"
 #include "support/ScriptedResponder.h"
 #include "support/UserActions.h"
+#include "toolkit/Application.h"
 
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QTest>
 
 using namespace toolkit;
@@ -10,6 +14,9 @@ class MessagesTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // As the program does at start; the suite runs under a German desktop.
+    void initTestCase() { loadDesktopTranslations(); }
+
     void eachMessageInEachLanguage_data() {
         QTest::addColumn<int>("number");
         QTest::addColumn<int>("language");
@@ -122,6 +129,40 @@ private slots:
         QCOMPARE(int(responder.messages[0].buttons), buttons);
         QCOMPARE(int(responder.messages[0].icon), icon);
         QCOMPARE(form.getMeldungNummer(), number);
+        QVERIFY(!form.getBeendenBestätigen());
+    }
+
+    void theFlagsChooseTheTextWhileQtsButtonsFollowTheDesktop_data() {
+        QTest::addColumn<int>("flag");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("English flag") << 2 << QString("Are you sure you want to quit? ");
+        QTest::newRow("Russian flag") << 3 << QString("Bы намерены действительно закончить? ");
+        QTest::newRow("Turkish flag") << 5 << QString("Eğer gerçekten bitmiş istiyorsanız? ");
+    }
+
+    void theFlagsChooseTheTextWhileQtsButtonsFollowTheDesktop() {
+        QFETCH(int, flag);
+        QFETCH(QString, text);
+        MyForm form;
+        FormProbe p(form);
+        p.show();
+        Button* const flags[] = {&p.button_Englisch, &p.button_Russisch, &p.button_Spanisch,
+                                 &p.button_Tuerkisch};
+        user::click(*flags[flag - 2]);
+        QString shownText;
+        QStringList buttons;
+        keyboard::whenModalShows([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box);
+            shownText = box->text();
+            for (const QAbstractButton* button : box->buttons())
+                buttons << QString(button->text()).remove('&');
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        form.setMeldungNummer(5);
+        form.Meldungen();
+        QCOMPARE(shownText, text);
+        QCOMPARE(buttons, QStringList({"OK", "Abbrechen"}));
         QVERIFY(!form.getBeendenBestätigen());
     }
 

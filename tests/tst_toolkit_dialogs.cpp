@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -34,12 +35,63 @@ void enterFileName(QWidget* dialog, const QString& name) {
     QTest::keyClick(field, Qt::Key_Return);
 }
 
+// The texts of a dialog's buttons and labels as the user reads them, without their mnemonic marks.
+QStringList shownWords(QWidget* dialog) {
+    QStringList words;
+    for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+        if (button->isVisible())
+            words << QString(button->text()).remove('&');
+    for (const QLabel* label : dialog->findChildren<QLabel*>())
+        if (label->isVisible())
+            words << QString(label->text()).remove('&');
+    return words;
+}
+
 } // namespace
 
 class ToolkitDialogsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // As the program does at start; the suite runs under a German desktop.
+    void initTestCase() { loadDesktopTranslations(); }
+
+    void qtsOwnWordsAreInTheDesktopsLanguage_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("word");
+        QTest::newRow("message box, OK") << "message box"
+                                         << "OK";
+        QTest::newRow("message box, Cancel") << "message box"
+                                             << "Abbrechen";
+        QTest::newRow("open dialog, its button") << "open dialog"
+                                                 << "Öffnen";
+        QTest::newRow("open dialog, the folder's label") << "open dialog"
+                                                         << "Suchen in:";
+        QTest::newRow("open dialog, Cancel") << "open dialog"
+                                             << "Abbrechen";
+        QTest::newRow("save dialog, its button") << "save dialog"
+                                                 << "Speichern";
+        QTest::newRow("save dialog, the name's label") << "save dialog"
+                                                       << "Dateiname:";
+    }
+
+    void qtsOwnWordsAreInTheDesktopsLanguage() {
+        QFETCH(QString, dialog);
+        QFETCH(QString, word);
+        QStringList words;
+        whenModalShows([&words](QWidget* modal) {
+            words = shownWords(modal);
+            QTest::keyClick(modal, Qt::Key_Escape);
+        });
+        if (dialog == "message box")
+            MessageBox::Show("text", "", MessageBoxButtons::OKCancel, MessageBoxIcon::Question);
+        else if (dialog == "open dialog")
+            OpenFileDialog().ShowDialog();
+        else
+            SaveFileDialog().ShowDialog();
+        QVERIFY2(words.contains(word), qPrintable(words.join(" | ")));
+    }
+
     void aMessageBoxAnswersAsThePlatformDoes_data() {
         QTest::addColumn<int>("buttons");
         QTest::addColumn<QString>("how");

@@ -7,10 +7,13 @@
 #include "toolkit/Form.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QTranslator>
 
 #include <exception>
 
@@ -100,6 +103,16 @@ void Application::Run(Form& mainForm) {
 void Application::Exit() {
     exitRequested = true;
     QApplication::exit(0);
+}
+
+void loadDesktopTranslations() {
+    // qtbase holds every word of the dialogs the program shows; Debian's qt6-translations-l10n has it.
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
 }
 
 } // namespace toolkit

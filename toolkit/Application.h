@@ -14,4 +14,8 @@ public:
     static void Exit();
 };
 
+// Qt's own words in its dialogs (OK, Cancel, "Look in") in the desktop's language, as the platform's own
+// dialogs have them; the interface language that the flags choose is the program's, and stays so.
+void loadDesktopTranslations();
+
 } // namespace toolkit

@@ -3,6 +3,7 @@
 #include "toolkit/Control.h"
 #include "toolkit/DeferredIcon.h"
 #include "toolkit/Picture.h"
+#include "toolkit/WindowCaption.h"
 
 #include <QCloseEvent>
 #include <QFontMetricsF>
@@ -147,6 +148,7 @@ void Form::Show() {
             window_->move(frame.topLeft());
         }
     }
+    keepEmptyCaptionEmpty(*window_);
     window_->show();
 }
 

@@ -1,6 +1,7 @@
 #include "toolkit/MessageBox.h"
 
 #include "toolkit/Drawing.h"
+#include "toolkit/WindowCaption.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -41,6 +42,7 @@ DialogResult MessageBox::Show(const QString& text, const QString& caption, Messa
         cancel = box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(ok);
     box.setEscapeButton(cancel ? cancel : ok);
+    keepEmptyCaptionEmpty(box);
     box.exec();
     return box.clickedButton() == ok ? DialogResult::OK : DialogResult::Cancel;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program under a real X server, driven as a user drives it: one translation, a save into a new
 # file through the real save dialog, a quick save, the record file in the viewer, and quitting. Checks
-# the record file's bytes. Usage: run.sh path/to/mensurio
+# the record file's bytes, the captions the window manager reads, that Qt's own words come in the
+# desktop's language, and that Qt's command-line options do nothing. Usage: run.sh path/to/mensurio
 set -euo pipefail
 
 program=$(realpath "$1")
@@ -10,7 +11,8 @@ if [[ -z "${MENSURIO_IN_XVFB:-}" ]]; then
 fi
 
 work=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+pid="" weston_pid=""
+trap 'kill $pid $weston_pid 2>/dev/null || true; rm -rf "$work"' EXIT
 cd "$work"
 export HOME="$work"
 
@@ -19,11 +21,47 @@ fail() {
     exit 1
 }
 
-LC_ALL=de_DE.UTF-8 "$program" &
+# Qt's own options, each of which would show: a mirrored window, a caption, red controls, no X11 window.
+printf '* { background: rgb(255, 0, 0); }\n' >red.qss
+LC_ALL=de_DE.UTF-8 "$program" -reverse -qwindowtitle X -stylesheet red.qss -platform offscreen &
 pid=$!
 window=$(timeout 30 xdotool search --sync --onlyvisible --class mensurio | head -n 1) || fail "no window"
 xdotool windowfocus --sync "$window"
 sleep 0.5
+
+# The caption as the window manager reads it: empty, or absent, or the text given.
+expect_caption() {
+    local actual
+    actual=$(xprop -id "$1" -notype _NET_WM_NAME)
+    if [[ -z "$2" ]]; then
+        [[ "$actual" == "_NET_WM_NAME = " || "$actual" == "_NET_WM_NAME:  not found." ]] ||
+            fail "$3 has a caption: $actual"
+    else
+        [[ "$actual" == "_NET_WM_NAME = \"$2\"" ]] || fail "$3 has the caption $actual, not \"$2\""
+    fi
+}
+# The program's window besides its main window, which is the message box it shows.
+message_box() {
+    local id
+    for _ in $(seq 50); do
+        for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+            if [[ "$id" != "$window" ]]; then
+                echo "$id"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    return 1
+}
+expect_box_caption() {
+    local box
+    box=$(message_box) || fail "no message box for $2"
+    expect_caption "$box" "$1" "$2"
+}
+
+expect_caption "$window" "" "the window"
+grep -q '/qtbase_de\.qm$' "/proc/$pid/maps" || fail "Qt's German words were not loaded"
 
 key() {
     xdotool key --clearmodifiers "$@"
@@ -40,6 +78,8 @@ pick() {
     key Return
 }
 colour_at() { import -window "$window" -format "%[pixel:p{$1,$2}]" info:; }
+# The men's radio button shows its circle left of its text, unmirrored.
+[[ "$(colour_at 20 112)" == "srgb(255,255,255)" ]] || fail "the window is mirrored: $(colour_at 20 112)"
 translate_men_shoes_eu_42_to_us() {
     click 30 112
     pick 4
@@ -59,6 +99,7 @@ sleep 0.8
 xdotool type --delay 50 "records"
 key Return
 sleep 0.8
+expect_box_caption " " "message 3"
 key Return
 [[ -f records.txt ]] || fail "the record file was not written"
 
@@ -80,6 +121,7 @@ sleep 0.8
 # Quit, and confirm.
 click 262 499
 sleep 0.8
+expect_box_caption "" "message 5"
 key Return
 for _ in $(seq 50); do
     kill -0 "$pid" 2>/dev/null || break
@@ -98,4 +140,30 @@ actual=$(sed -E 's/^Datum: [0-9]{2}\.[0-9]{2}\.[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{
     od -c records.txt | head -40 >&2
     fail "the record file's bytes differ"
 }
+# The caption a Wayland compositor gets is the last title the window sent it.
+if ! command -v weston >/dev/null; then
+    echo "SKIP: weston is missing, so the caption on Wayland goes unchecked (scripts/install-deps.sh installs it)"
+else
+    export XDG_RUNTIME_DIR="$work/runtime"
+    mkdir -m 0700 "$XDG_RUNTIME_DIR"
+    weston --backend=headless-backend.so --use-pixman --socket=mensurio-e2e >weston.log 2>&1 &
+    weston_pid=$!
+    for _ in $(seq 100); do
+        [[ -S "$XDG_RUNTIME_DIR/mensurio-e2e" ]] && break
+        sleep 0.1
+    done
+    [[ -S "$XDG_RUNTIME_DIR/mensurio-e2e" ]] || fail "weston did not start: $(cat weston.log)"
+    WAYLAND_DISPLAY=mensurio-e2e QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 LC_ALL=de_DE.UTF-8 "$program" \
+        2>wayland.log &
+    pid=$!
+    for _ in $(seq 100); do
+        grep -q 'xdg_toplevel@[0-9]*\.set_title' wayland.log && break
+        sleep 0.1
+    done
+    # Time for every title the window sends after its first.
+    sleep 1
+    kill -0 "$pid" 2>/dev/null || fail "the program did not run on Wayland: $(grep -v ' -> \| <- ' wayland.log)"
+    title=$(grep -o 'xdg_toplevel@[0-9]*\.set_title(.*)' wayland.log | tail -n 1)
+    [[ "$title" == *'.set_title("")' ]] || fail "the window has a caption on Wayland: ${title:-none sent}"
+fi
 echo "1 passed, 0 failed"
