@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <stdexcept>
@@ -163,13 +164,76 @@ private slots:
     void aUsersPickRaisesTheEventOnceAndADisabledListTakesNone() {
         Fixture f;
         f.fill(f.list, 3);
-        f.list.widget()->setFocus();
-        QTest::keyClick(f.list.widget(), Qt::Key_Down);
+        auto* combo = static_cast<QComboBox*>(f.list.widget());
+        combo->setFocus();
+        // Down opens the list on its first entry, and Enter takes it.
+        QTest::keyClick(combo, Qt::Key_Down);
+        QVERIFY(combo->view()->isVisible());
+        QVERIFY(f.log.entries.isEmpty());
+        QTest::keyClick(combo->view(), Qt::Key_Return);
         QCOMPARE(f.log.entries, QStringList({"list:0"}));
         f.list.setEnabled(false);
-        QTest::keyClick(f.list.widget(), Qt::Key_Down);
+        QTest::keyClick(combo, Qt::Key_Down);
+        QVERIFY(!combo->view()->isVisible());
         QCOMPARE(f.list.SelectedIndex(), 0);
         QCOMPARE(f.log.entries.size(), 1);
+    }
+
+    void aKeyOnAClosedListOpensItAndPicksNothing_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<char>("letter");
+        QTest::newRow("down arrow") << int(Qt::Key_Down) << '\0';
+        QTest::newRow("up arrow") << int(Qt::Key_Up) << '\0';
+        QTest::newRow("right arrow") << int(Qt::Key_Right) << '\0';
+        QTest::newRow("left arrow") << int(Qt::Key_Left) << '\0';
+        QTest::newRow("page down") << int(Qt::Key_PageDown) << '\0';
+        QTest::newRow("home") << int(Qt::Key_Home) << '\0';
+        QTest::newRow("end") << int(Qt::Key_End) << '\0';
+        QTest::newRow("first letter of an entry") << 0 << 'e';
+    }
+
+    void aKeyOnAClosedListOpensItAndPicksNothing() {
+        QFETCH(int, key);
+        QFETCH(char, letter);
+        Fixture f;
+        f.fill(f.list, 3);
+        f.list.setSelectedIndex(1);
+        f.log.entries.clear();
+        auto* combo = static_cast<QComboBox*>(f.list.widget());
+        combo->setFocus();
+        if (letter)
+            QTest::keyClick(combo, letter);
+        else
+            QTest::keyClick(combo, Qt::Key(key));
+        QVERIFY(combo->view()->isVisible());
+        QCOMPARE(f.list.SelectedIndex(), 1);
+        QVERIFY2(f.log.entries.isEmpty(), qPrintable(f.log.entries.join(", ")));
+        // Escape closes it again with the choice as it was.
+        QTest::keyClick(combo->view(), Qt::Key_Escape);
+        QVERIFY(!combo->view()->isVisible());
+        QCOMPARE(f.list.SelectedIndex(), 1);
+        QVERIFY(f.log.entries.isEmpty());
+    }
+
+    void theWheelOverAClosedListDoesNothing_data() {
+        QTest::addColumn<int>("turn");
+        QTest::newRow("towards the user") << -120;
+        QTest::newRow("away from the user") << 120;
+    }
+
+    void theWheelOverAClosedListDoesNothing() {
+        QFETCH(int, turn);
+        Fixture f;
+        f.fill(f.list, 3);
+        f.list.setSelectedIndex(1);
+        f.log.entries.clear();
+        const QPointF inside(10, 10);
+        QWheelEvent wheel(inside, f.list.widget()->mapToGlobal(inside), QPoint(), QPoint(0, turn),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(f.list.widget(), &wheel);
+        QCOMPARE(f.list.SelectedIndex(), 1);
+        QVERIFY(f.log.entries.isEmpty());
+        QVERIFY(!static_cast<QComboBox*>(f.list.widget())->view()->isVisible());
     }
 
     void anOpenedListShowsItsEntriesInTheListsFont() {
