@@ -1,5 +1,6 @@
 #include "support/ScriptedResponder.h"
 #include "toolkit/Button.h"
+#include "toolkit/Drawing.h"
 #include "toolkit/ComboBox.h"
 #include "toolkit/Form.h"
 #include "toolkit/RadioButton.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -22,6 +24,8 @@
 #include <stdexcept>
 
 using namespace toolkit;
+
+Q_DECLARE_METATYPE(toolkit::FlatStyle)
 
 namespace {
 
@@ -300,6 +304,47 @@ private slots:
         button.setEnabled(true);
         QTest::mouseClick(button.widget(), Qt::LeftButton);
         QCOMPARE(clicks, 1);
+    }
+
+    // The face shows the back colour itself, not a style's lighter shade of it, whether the button is at
+    // rest, pressed or disabled; a transparent face shows the window behind it.
+    void aButtonsFaceIsExactlyItsBackColour_data() {
+        QTest::addColumn<QColor>("back");
+        QTest::addColumn<FlatStyle>("style");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QColor>("face");
+        const QColor brand(0, 155, 187), darkGreen(0, 64, 0), window(200, 30, 30);
+        QTest::newRow("brand colour") << brand << FlatStyle::Standard << "rest" << brand;
+        QTest::newRow("brand colour, pressed") << brand << FlatStyle::Standard << "pressed" << brand;
+        QTest::newRow("brand colour, disabled") << brand << FlatStyle::Standard << "disabled" << brand;
+        QTest::newRow("dark green") << darkGreen << FlatStyle::Standard << "rest" << darkGreen;
+        QTest::newRow("ControlLight")
+            << Color::ControlLight << FlatStyle::Standard << "rest" << Color::ControlLight;
+        QTest::newRow("transparent") << Color::Transparent << FlatStyle::Standard << "rest" << window;
+        QTest::newRow("transparent popup") << Color::Transparent << FlatStyle::Popup << "rest" << window;
+    }
+
+    void aButtonsFaceIsExactlyItsBackColour() {
+        QFETCH(QColor, back);
+        QFETCH(FlatStyle, style);
+        QFETCH(QString, state);
+        QFETCH(QColor, face);
+        Form form;
+        Button button;
+        form.Controls.Add(button);
+        form.setBackColor(QColor(200, 30, 30));
+        form.setClientSize(100, 60);
+        button.setLocation(10, 10);
+        button.setSize(80, 24);
+        button.setText("OK");
+        button.setBackColor(back);
+        button.setFlatStyle(style);
+        button.setEnabled(state != "disabled");
+        static_cast<QPushButton*>(button.widget())->setDown(state == "pressed");
+        form.Show();
+        const QImage shot = form.widget()->grab().toImage();
+        QCOMPARE(shot.pixelColor(15, 22), face);
+        QCOMPARE(shot.pixelColor(84, 16), face);
     }
 
     void theNoteBoxHasNoLengthLimit() {
