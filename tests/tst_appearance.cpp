@@ -274,6 +274,34 @@ private slots:
                  qPrintable(QString("the arrow spans %1 x %2").arg(arrow.width()).arg(arrow.height())));
     }
 
+    // The version and date labels lie in front of the logo; it leaves the part they cover empty, so that
+    // neither hides any of its drawing, in any language's date.
+    void theLabelsInFrontOfTheLogoHideNoneOfIt_data() {
+        QTest::addColumn<int>("language");
+        QTest::newRow("German") << 1;
+        QTest::newRow("Russian") << 3;
+        QTest::newRow("Turkish") << 5;
+    }
+
+    void theLabelsInFrontOfTheLogoHideNoneOfIt() {
+        QFETCH(int, language);
+        Window w;
+        Button* const flags[] = {&w.p.button_Deutsch, &w.p.button_Englisch, &w.p.button_Russisch,
+                                 &w.p.button_Spanisch, &w.p.button_Tuerkisch};
+        user::click(*flags[language - 1]);
+        QWidget* logo = w.p.pictureBox_Logo.widget();
+        const QImage drawn = logo->grab().toImage();
+        for (const Label* label : {&w.p.label_VersionDatum, &w.p.label_Datum}) {
+            const QRect covered = label->widget()->geometry().translated(-logo->pos()) & drawn.rect();
+            QVERIFY(!covered.isEmpty());
+            for (int y = covered.top(); y <= covered.bottom(); ++y) {
+                for (int x = covered.left(); x <= covered.right(); ++x)
+                    QVERIFY2(near(pixel(drawn, {x, y}), brand),
+                             qPrintable(QString("the logo draws at %1, %2").arg(x).arg(y)));
+            }
+        }
+    }
+
     // The strip is one plain area of the brand colour: no line under it, none under its item.
     void theMenuStripDrawsNoLines() {
         Window w;
