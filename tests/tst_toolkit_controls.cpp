@@ -12,6 +12,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QEnterEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -307,21 +308,27 @@ private slots:
     }
 
     // The face shows the back colour itself, not a style's lighter shade of it, whether the button is at
-    // rest, pressed or disabled; a transparent face shows the window behind it.
+    // rest, pressed or disabled; a transparent face shows the window behind it. A standard button is framed;
+    // a popup one only while the mouse is over it.
     void aButtonsFaceIsExactlyItsBackColour_data() {
         QTest::addColumn<QColor>("back");
         QTest::addColumn<FlatStyle>("style");
         QTest::addColumn<QString>("state");
         QTest::addColumn<QColor>("face");
+        QTest::addColumn<bool>("framed");
         const QColor brand(0, 155, 187), darkGreen(0, 64, 0), window(200, 30, 30);
-        QTest::newRow("brand colour") << brand << FlatStyle::Standard << "rest" << brand;
-        QTest::newRow("brand colour, pressed") << brand << FlatStyle::Standard << "pressed" << brand;
-        QTest::newRow("brand colour, disabled") << brand << FlatStyle::Standard << "disabled" << brand;
-        QTest::newRow("dark green") << darkGreen << FlatStyle::Standard << "rest" << darkGreen;
+        QTest::newRow("brand colour") << brand << FlatStyle::Standard << "rest" << brand << true;
+        QTest::newRow("brand colour, pressed") << brand << FlatStyle::Standard << "pressed" << brand << true;
+        QTest::newRow("brand colour, disabled")
+            << brand << FlatStyle::Standard << "disabled" << brand << true;
+        QTest::newRow("dark green") << darkGreen << FlatStyle::Standard << "rest" << darkGreen << true;
         QTest::newRow("ControlLight")
-            << Color::ControlLight << FlatStyle::Standard << "rest" << Color::ControlLight;
-        QTest::newRow("transparent") << Color::Transparent << FlatStyle::Standard << "rest" << window;
-        QTest::newRow("transparent popup") << Color::Transparent << FlatStyle::Popup << "rest" << window;
+            << Color::ControlLight << FlatStyle::Standard << "rest" << Color::ControlLight << true;
+        QTest::newRow("transparent") << Color::Transparent << FlatStyle::Standard << "rest" << window << true;
+        QTest::newRow("transparent popup")
+            << Color::Transparent << FlatStyle::Popup << "rest" << window << false;
+        QTest::newRow("transparent popup, the mouse over it")
+            << Color::Transparent << FlatStyle::Popup << "hovered" << window << true;
     }
 
     void aButtonsFaceIsExactlyItsBackColour() {
@@ -329,6 +336,7 @@ private slots:
         QFETCH(FlatStyle, style);
         QFETCH(QString, state);
         QFETCH(QColor, face);
+        QFETCH(bool, framed);
         Form form;
         Button button;
         form.Controls.Add(button);
@@ -342,9 +350,15 @@ private slots:
         button.setEnabled(state != "disabled");
         static_cast<QPushButton*>(button.widget())->setDown(state == "pressed");
         form.Show();
+        if (state == "hovered") {
+            QEnterEvent enter(QPointF(40, 12), QPointF(40, 12),
+                              button.widget()->mapToGlobal(QPointF(40, 12)));
+            QCoreApplication::sendEvent(button.widget(), &enter);
+        }
         const QImage shot = form.widget()->grab().toImage();
         QCOMPARE(shot.pixelColor(15, 22), face);
         QCOMPARE(shot.pixelColor(84, 16), face);
+        QCOMPARE(shot.pixelColor(10, 10) != QColor(200, 30, 30), framed);
     }
 
     void theNoteBoxHasNoLengthLimit() {

@@ -20,6 +20,9 @@ public:
     Picture picture;
     bool popup = false;
 
+private:
+    bool hovered = false;
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
@@ -30,7 +33,7 @@ protected:
         const bool pressed = isDown() || isChecked();
         if (!popup) {
             qDrawWinButton(&painter, rect(), palette(), pressed);
-        } else if (underMouse() && isEnabled()) {
+        } else if (hovered && isEnabled()) {
             // Popup is flat until the mouse is over it, then raised by a thin frame.
             qDrawShadeRect(&painter, rect(), palette(), pressed, 1);
         }
@@ -46,11 +49,13 @@ protected:
     }
 
     void enterEvent(QEnterEvent* event) override {
+        hovered = true;
         update();
         QPushButton::enterEvent(event);
     }
 
     void leaveEvent(QEvent* event) override {
+        hovered = false;
         update();
         QPushButton::leaveEvent(event);
     }
