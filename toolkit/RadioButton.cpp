@@ -84,11 +84,16 @@ QAccessibleInterface* radioAccessible(const QString&, QObject* object) {
     return radio ? new RadioAccessible(radio) : nullptr;
 }
 
+RadioWidget* newRadioWidget(RadioButton* owner) {
+    // Installed once the application exists, so that it is asked before Qt's own widget interfaces, and
+    // before the widget exists, so that no interface of Qt's is made for it first.
+    QAccessible::installFactory(radioAccessible);
+    return new RadioWidget(owner);
+}
+
 } // namespace
 
-RadioButton::RadioButton() : Control(new RadioWidget(this)) {
-    // Installed once the application exists, so that it is asked before Qt's own widget interfaces.
-    QAccessible::installFactory(radioAccessible);
+RadioButton::RadioButton() : Control(newRadioWidget(this)) {
     // A user's click reaches us here, after the previous button was unchecked, so its event comes first.
     QObject::connect(radio(), &QRadioButton::toggled, radio(), [this] {
         runFromEventLoop([this] {
