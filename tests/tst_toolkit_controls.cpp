@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QEnterEvent>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -218,6 +219,43 @@ private slots:
         QVERIFY(!combo->view()->isVisible());
         QCOMPARE(f.list.SelectedIndex(), 1);
         QVERIFY(f.log.entries.isEmpty());
+    }
+
+    // However it opens, the drop-down highlights the list's choice, or its first entry while it has none,
+    // so that Enter takes what the user sees highlighted and Down moves on from there.
+    void anOpenedListHighlightsItsChoiceOrElseItsFirstEntry_data() {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<int>("highlighted");
+        QTest::newRow("space bar, no choice") << "space" << -1 << 0;
+        QTest::newRow("down arrow, no choice") << "down" << -1 << 0;
+        QTest::newRow("click, no choice") << "click" << -1 << 0;
+        QTest::newRow("space bar, third entry chosen") << "space" << 2 << 2;
+        QTest::newRow("down arrow, third entry chosen") << "down" << 2 << 2;
+    }
+
+    void anOpenedListHighlightsItsChoiceOrElseItsFirstEntry() {
+        QFETCH(QString, opener);
+        QFETCH(int, selected);
+        QFETCH(int, highlighted);
+        Fixture f;
+        f.fill(f.list, 4);
+        f.list.setSelectedIndex(selected);
+        f.log.entries.clear();
+        auto* combo = static_cast<QComboBox*>(f.list.widget());
+        combo->setFocus();
+        if (opener == "click")
+            QTest::mouseClick(combo, Qt::LeftButton);
+        else
+            QTest::keyClick(combo, opener == "space" ? Qt::Key_Space : Qt::Key_Down);
+        QAbstractItemView* view = combo->view();
+        QVERIFY(view->isVisible());
+        QCOMPARE(view->currentIndex().row(), highlighted);
+        QVERIFY(view->selectionModel()->isSelected(view->currentIndex()));
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(f.list.SelectedIndex(), highlighted + 1);
+        QCOMPARE(f.log.entries, QStringList({QString("list:%1").arg(highlighted + 1)}));
     }
 
     void theWheelOverAClosedListDoesNothing_data() {

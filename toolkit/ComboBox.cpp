@@ -91,6 +91,15 @@ protected:
         QComboBox::showEvent(event);
     }
 
+    // The drop-down of a list without a choice opens on its first entry, highlighted. QComboBox leaves
+    // nothing highlighted but makes the first entry current, so that Down would skip it.
+    void showPopup() override {
+        QComboBox::showPopup();
+        if (currentIndex() < 0 && count() > 0)
+            view()->selectionModel()->setCurrentIndex(model()->index(0, modelColumn()),
+                                                      QItemSelectionModel::ClearAndSelect);
+    }
+
     // A closed QComboBox takes the next entry on an arrow key, a typed letter or a turn of the wheel, and
     // each such step is a pick the window acts on at once. A closed list opens instead, its choice or else
     // its first entry highlighted, and a typed letter moves the highlight there; only Enter or a click in
@@ -101,9 +110,6 @@ protected:
             return;
         }
         showPopup();
-        if (currentIndex() < 0 && count() > 0)
-            view()->selectionModel()->setCurrentIndex(model()->index(0, modelColumn()),
-                                                      QItemSelectionModel::ClearAndSelect);
         if (!event->text().isEmpty() && event->text().at(0).isPrint())
             QCoreApplication::sendEvent(view(), event);
         event->accept();
