@@ -7,6 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev libfontconfig-dev
     fonts-dejavu-core
     xvfb xauth xdotool imagemagick
+    at-spi2-core dbus-bin dbus-daemon python3-pyatspi
     clang-format
     libbenchmark-dev hyperfine
     desktop-file-utils appstream dpkg-dev

@@ -86,6 +86,49 @@ private slots:
             QCOMPARE(announced(*button), button->Text());
     }
 
+    // A screen reader learns what kind of control it meets from its role, and a radio button's state
+    // from whether it is checkable and checked.
+    void everyControlHasTheRoleOfItsKind_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("role");
+        QTest::newRow("men") << "rButtonMann" << int(QAccessible::RadioButton);
+        QTest::newRow("women") << "rButtonFrau" << int(QAccessible::RadioButton);
+        QTest::newRow("children") << "rButtonKind" << int(QAccessible::RadioButton);
+        QTest::newRow("flag button") << "button_Deutsch" << int(QAccessible::Button);
+        QTest::newRow("exit button") << "button_programmEnde" << int(QAccessible::Button);
+        QTest::newRow("object list") << "cBoxObjektwahl" << int(QAccessible::ComboBox);
+        QTest::newRow("note box") << "textBox_Kommentar" << int(QAccessible::EditableText);
+    }
+
+    void everyControlHasTheRoleOfItsKind() {
+        QFETCH(QString, name);
+        QFETCH(int, role);
+        Window w;
+        QWidget* widget = w.form.widget()->findChild<QWidget*>(name);
+        QVERIFY(widget);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(face);
+        QCOMPARE(int(face->role()), role);
+    }
+
+    void aRadioButtonTellsItsCheckAndTakesTheToggleAction() {
+        Window w;
+        QAccessibleInterface* men = QAccessible::queryAccessibleInterface(w.p.rButtonMann.widget());
+        QAccessibleInterface* women = QAccessible::queryAccessibleInterface(w.p.rButtonFrau.widget());
+        QVERIFY(men->state().checkable);
+        QVERIFY(!men->state().checked);
+        QAccessibleActionInterface* action = women->actionInterface();
+        QVERIFY(action);
+        QVERIFY(action->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        action->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(w.p.rButtonFrau.Checked());
+        QVERIFY(women->state().checked);
+        // Toggling the checked button leaves it checked, as a click does.
+        action->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(w.p.rButtonFrau.Checked());
+        QVERIFY(!men->state().checked);
+    }
+
     void theViewerAndTheMessagesCanBeRead() {
         Window w;
         user::choose(w.p.informationToolStripMenuItem);

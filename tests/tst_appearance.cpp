@@ -224,6 +224,94 @@ private slots:
         QVERIFY(near(pixel(shot, {5, 515}), brand));
     }
 
+    // A button that names a back colour shows exactly that colour on its face, beside its text and inside
+    // its frame; a transparent one shows what lies behind it.
+    void everyButtonShowsItsOwnBackColour_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("new translation, left of its text")
+            << "buttonNeueBerechnung" << QPoint(58, 499) << brand;
+        QTest::newRow("new translation, right of its text")
+            << "buttonNeueBerechnung" << QPoint(141, 492) << brand;
+        QTest::newRow("exit, left of its text") << "button_programmEnde" << QPoint(221, 499) << brand;
+        QTest::newRow("viewer's close button")
+            << "buttonDateiInhaltSchließen" << QPoint(235, 371) << Color::ControlLight;
+        QTest::newRow("German flag, the strip beside it") << "button_Deutsch" << QPoint(80, 12) << brand;
+        QTest::newRow("Turkish flag, the strip above it") << "button_Tuerkisch" << QPoint(227, 3) << brand;
+    }
+
+    void everyButtonShowsItsOwnBackColour() {
+        QFETCH(QString, button);
+        QFETCH(QPoint, point);
+        QFETCH(QColor, colour);
+        Window w;
+        if (button == "buttonDateiInhaltSchließen")
+            user::choose(w.p.informationToolStripMenuItem);
+        QCOMPARE(frontAt(w.form, point), button);
+        const QImage shot = w.form.widget()->grab().toImage();
+        QCOMPARE(pixel(shot, point), colour);
+    }
+
+    // The arrow fills the translate button's face as far as its proportions let it: 63 x 54 of 66 x 54,
+    // of which the frame covers the outermost two pixels.
+    void thePictureFillsItsButton() {
+        Window w;
+        w.p.button_uebersetzen.setVisible(true);
+        const QImage shot = w.p.button_uebersetzen.widget()->grab().toImage();
+        QCOMPARE(shot.size(), QSize(66, 54));
+        QRect arrow;
+        for (int y = 2; y < 52; ++y) {
+            for (int x = 2; x < 64; ++x) {
+                const QColor c = pixel(shot, {x, y});
+                if (std::min({c.red(), c.green(), c.blue()}) >= 235)
+                    arrow |= QRect(x, y, 1, 1);
+            }
+        }
+        // The arrow's white outline spans 91.5 of the picture's 102 columns and 74.5 of its 88 rows; its
+        // whitest pixels cover 55 x 44 drawn at 63 x 54, and 51 x 42 at 58 x 50.
+        QVERIFY2(arrow.width() >= 54 && arrow.height() >= 44,
+                 qPrintable(QString("the arrow spans %1 x %2").arg(arrow.width()).arg(arrow.height())));
+    }
+
+    // The version and date labels lie in front of the logo; it leaves the part they cover empty, so that
+    // neither hides any of its drawing, in any language's date.
+    void theLabelsInFrontOfTheLogoHideNoneOfIt_data() {
+        QTest::addColumn<int>("language");
+        QTest::newRow("German") << 1;
+        QTest::newRow("Russian") << 3;
+        QTest::newRow("Turkish") << 5;
+    }
+
+    void theLabelsInFrontOfTheLogoHideNoneOfIt() {
+        QFETCH(int, language);
+        Window w;
+        Button* const flags[] = {&w.p.button_Deutsch, &w.p.button_Englisch, &w.p.button_Russisch,
+                                 &w.p.button_Spanisch, &w.p.button_Tuerkisch};
+        user::click(*flags[language - 1]);
+        QWidget* logo = w.p.pictureBox_Logo.widget();
+        const QImage drawn = logo->grab().toImage();
+        for (const Label* label : {&w.p.label_VersionDatum, &w.p.label_Datum}) {
+            const QRect covered = label->widget()->geometry().translated(-logo->pos()) & drawn.rect();
+            QVERIFY(!covered.isEmpty());
+            for (int y = covered.top(); y <= covered.bottom(); ++y) {
+                for (int x = covered.left(); x <= covered.right(); ++x)
+                    QVERIFY2(near(pixel(drawn, {x, y}), brand),
+                             qPrintable(QString("the logo draws at %1, %2").arg(x).arg(y)));
+            }
+        }
+    }
+
+    // The strip is one plain area of the brand colour: no line under it, none under its item.
+    void theMenuStripDrawsNoLines() {
+        Window w;
+        const QImage shot = w.form.widget()->grab().toImage();
+        for (int y = 16; y < 24; ++y) {
+            for (int x = 0; x < 76; ++x)
+                QVERIFY2(pixel(shot, {x, y}) == brand, qPrintable(QString("at %1, %2").arg(x).arg(y)));
+        }
+    }
+
     void thePicturesAreStoredAsDrawn_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QByteArray>("format");

@@ -3,10 +3,13 @@
 #include "toolkit/Application.h"
 #include "toolkit/DateTime.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace toolkit;
 
@@ -102,6 +105,47 @@ private slots:
 
         DateTime::setNowForTesting(std::nullopt);
         QDir::setCurrent(before);
+    }
+
+    // The keys a user may hold on a closed list only walk its drop-down; Enter takes the entry, and then
+    // the wizard moves on. The wheel over a closed list picks nothing either.
+    void aClosedListTakesAnEntryOnlyOnEnter_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<QString>("taken");
+        // The key that opens the list highlights its first entry; the next ones move from there.
+        QTest::newRow("down held five times") << int(Qt::Key_Down) << 5 << "Schuhe";
+        QTest::newRow("up held three times") << int(Qt::Key_Up) << 3 << "Allgemein";
+        QTest::newRow("right arrow once") << int(Qt::Key_Right) << 1 << "Allgemein";
+        QTest::newRow("page down once") << int(Qt::Key_PageDown) << 1 << "Allgemein";
+    }
+
+    void aClosedListTakesAnEntryOnlyOnEnter() {
+        QFETCH(int, key);
+        QFETCH(int, presses);
+        QFETCH(QString, taken);
+        MyForm form;
+        FormProbe p(form);
+        p.show();
+        QVERIFY(QTest::qWaitForWindowActive(form.widget()));
+        QVERIFY(tabTo("rButtonMann"));
+        keyboard::press(Qt::Key_Space);
+        QCOMPARE(focused(), QString("cBoxObjektwahl"));
+
+        const QPointF inside(20, 10);
+        QWheelEvent wheel(inside, p.cBoxObjektwahl.widget()->mapToGlobal(inside), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(p.cBoxObjektwahl.widget(), &wheel);
+        QCOMPARE(p.cBoxObjektwahl.SelectedIndex(), -1);
+
+        keyboard::press(Qt::Key(key), Qt::NoModifier, presses);
+        QCOMPARE(p.cBoxObjektwahl.SelectedIndex(), -1);
+        QVERIFY(!p.cBoxBekannteMasseinheit.Enabled());
+        QVERIFY(static_cast<QComboBox*>(p.cBoxObjektwahl.widget())->view()->isVisible());
+
+        keyboard::press(Qt::Key_Return);
+        QCOMPARE(p.cBoxObjektwahl.Text(), taken);
+        QCOMPARE(focused(), QString("cBoxBekannteMasseinheit"));
     }
 };
 

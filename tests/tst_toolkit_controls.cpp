@@ -1,5 +1,6 @@
 #include "support/ScriptedResponder.h"
 #include "toolkit/Button.h"
+#include "toolkit/Drawing.h"
 #include "toolkit/ComboBox.h"
 #include "toolkit/Form.h"
 #include "toolkit/RadioButton.h"
@@ -11,16 +12,22 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QEnterEvent>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <stdexcept>
 
 using namespace toolkit;
+
+Q_DECLARE_METATYPE(toolkit::FlatStyle)
 
 namespace {
 
@@ -163,13 +170,113 @@ private slots:
     void aUsersPickRaisesTheEventOnceAndADisabledListTakesNone() {
         Fixture f;
         f.fill(f.list, 3);
-        f.list.widget()->setFocus();
-        QTest::keyClick(f.list.widget(), Qt::Key_Down);
+        auto* combo = static_cast<QComboBox*>(f.list.widget());
+        combo->setFocus();
+        // Down opens the list on its first entry, and Enter takes it.
+        QTest::keyClick(combo, Qt::Key_Down);
+        QVERIFY(combo->view()->isVisible());
+        QVERIFY(f.log.entries.isEmpty());
+        QTest::keyClick(combo->view(), Qt::Key_Return);
         QCOMPARE(f.log.entries, QStringList({"list:0"}));
         f.list.setEnabled(false);
-        QTest::keyClick(f.list.widget(), Qt::Key_Down);
+        QTest::keyClick(combo, Qt::Key_Down);
+        QVERIFY(!combo->view()->isVisible());
         QCOMPARE(f.list.SelectedIndex(), 0);
         QCOMPARE(f.log.entries.size(), 1);
+    }
+
+    void aKeyOnAClosedListOpensItAndPicksNothing_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<char>("letter");
+        QTest::newRow("down arrow") << int(Qt::Key_Down) << '\0';
+        QTest::newRow("up arrow") << int(Qt::Key_Up) << '\0';
+        QTest::newRow("right arrow") << int(Qt::Key_Right) << '\0';
+        QTest::newRow("left arrow") << int(Qt::Key_Left) << '\0';
+        QTest::newRow("page down") << int(Qt::Key_PageDown) << '\0';
+        QTest::newRow("home") << int(Qt::Key_Home) << '\0';
+        QTest::newRow("end") << int(Qt::Key_End) << '\0';
+        QTest::newRow("first letter of an entry") << 0 << 'e';
+    }
+
+    void aKeyOnAClosedListOpensItAndPicksNothing() {
+        QFETCH(int, key);
+        QFETCH(char, letter);
+        Fixture f;
+        f.fill(f.list, 3);
+        f.list.setSelectedIndex(1);
+        f.log.entries.clear();
+        auto* combo = static_cast<QComboBox*>(f.list.widget());
+        combo->setFocus();
+        if (letter)
+            QTest::keyClick(combo, letter);
+        else
+            QTest::keyClick(combo, Qt::Key(key));
+        QVERIFY(combo->view()->isVisible());
+        QCOMPARE(f.list.SelectedIndex(), 1);
+        QVERIFY2(f.log.entries.isEmpty(), qPrintable(f.log.entries.join(", ")));
+        // Escape closes it again with the choice as it was.
+        QTest::keyClick(combo->view(), Qt::Key_Escape);
+        QVERIFY(!combo->view()->isVisible());
+        QCOMPARE(f.list.SelectedIndex(), 1);
+        QVERIFY(f.log.entries.isEmpty());
+    }
+
+    // However it opens, the drop-down highlights the list's choice, or its first entry while it has none,
+    // so that Enter takes what the user sees highlighted and Down moves on from there.
+    void anOpenedListHighlightsItsChoiceOrElseItsFirstEntry_data() {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<int>("highlighted");
+        QTest::newRow("space bar, no choice") << "space" << -1 << 0;
+        QTest::newRow("down arrow, no choice") << "down" << -1 << 0;
+        QTest::newRow("click, no choice") << "click" << -1 << 0;
+        QTest::newRow("space bar, third entry chosen") << "space" << 2 << 2;
+        QTest::newRow("down arrow, third entry chosen") << "down" << 2 << 2;
+    }
+
+    void anOpenedListHighlightsItsChoiceOrElseItsFirstEntry() {
+        QFETCH(QString, opener);
+        QFETCH(int, selected);
+        QFETCH(int, highlighted);
+        Fixture f;
+        f.fill(f.list, 4);
+        f.list.setSelectedIndex(selected);
+        f.log.entries.clear();
+        auto* combo = static_cast<QComboBox*>(f.list.widget());
+        combo->setFocus();
+        if (opener == "click")
+            QTest::mouseClick(combo, Qt::LeftButton);
+        else
+            QTest::keyClick(combo, opener == "space" ? Qt::Key_Space : Qt::Key_Down);
+        QAbstractItemView* view = combo->view();
+        QVERIFY(view->isVisible());
+        QCOMPARE(view->currentIndex().row(), highlighted);
+        QVERIFY(view->selectionModel()->isSelected(view->currentIndex()));
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(f.list.SelectedIndex(), highlighted + 1);
+        QCOMPARE(f.log.entries, QStringList({QString("list:%1").arg(highlighted + 1)}));
+    }
+
+    void theWheelOverAClosedListDoesNothing_data() {
+        QTest::addColumn<int>("turn");
+        QTest::newRow("towards the user") << -120;
+        QTest::newRow("away from the user") << 120;
+    }
+
+    void theWheelOverAClosedListDoesNothing() {
+        QFETCH(int, turn);
+        Fixture f;
+        f.fill(f.list, 3);
+        f.list.setSelectedIndex(1);
+        f.log.entries.clear();
+        const QPointF inside(10, 10);
+        QWheelEvent wheel(inside, f.list.widget()->mapToGlobal(inside), QPoint(), QPoint(0, turn),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(f.list.widget(), &wheel);
+        QCOMPARE(f.list.SelectedIndex(), 1);
+        QVERIFY(f.log.entries.isEmpty());
+        QVERIFY(!static_cast<QComboBox*>(f.list.widget())->view()->isVisible());
     }
 
     void anOpenedListShowsItsEntriesInTheListsFont() {
@@ -236,6 +343,60 @@ private slots:
         button.setEnabled(true);
         QTest::mouseClick(button.widget(), Qt::LeftButton);
         QCOMPARE(clicks, 1);
+    }
+
+    // The face shows the back colour itself, not a style's lighter shade of it, whether the button is at
+    // rest, pressed or disabled; a transparent face shows the window behind it. A standard button is framed;
+    // a popup one only while the mouse is over it.
+    void aButtonsFaceIsExactlyItsBackColour_data() {
+        QTest::addColumn<QColor>("back");
+        QTest::addColumn<FlatStyle>("style");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QColor>("face");
+        QTest::addColumn<bool>("framed");
+        const QColor brand(0, 155, 187), darkGreen(0, 64, 0), window(200, 30, 30);
+        QTest::newRow("brand colour") << brand << FlatStyle::Standard << "rest" << brand << true;
+        QTest::newRow("brand colour, pressed") << brand << FlatStyle::Standard << "pressed" << brand << true;
+        QTest::newRow("brand colour, disabled")
+            << brand << FlatStyle::Standard << "disabled" << brand << true;
+        QTest::newRow("dark green") << darkGreen << FlatStyle::Standard << "rest" << darkGreen << true;
+        QTest::newRow("ControlLight")
+            << Color::ControlLight << FlatStyle::Standard << "rest" << Color::ControlLight << true;
+        QTest::newRow("transparent") << Color::Transparent << FlatStyle::Standard << "rest" << window << true;
+        QTest::newRow("transparent popup")
+            << Color::Transparent << FlatStyle::Popup << "rest" << window << false;
+        QTest::newRow("transparent popup, the mouse over it")
+            << Color::Transparent << FlatStyle::Popup << "hovered" << window << true;
+    }
+
+    void aButtonsFaceIsExactlyItsBackColour() {
+        QFETCH(QColor, back);
+        QFETCH(FlatStyle, style);
+        QFETCH(QString, state);
+        QFETCH(QColor, face);
+        QFETCH(bool, framed);
+        Form form;
+        Button button;
+        form.Controls.Add(button);
+        form.setBackColor(QColor(200, 30, 30));
+        form.setClientSize(100, 60);
+        button.setLocation(10, 10);
+        button.setSize(80, 24);
+        button.setText("OK");
+        button.setBackColor(back);
+        button.setFlatStyle(style);
+        button.setEnabled(state != "disabled");
+        static_cast<QPushButton*>(button.widget())->setDown(state == "pressed");
+        form.Show();
+        if (state == "hovered") {
+            QEnterEvent enter(QPointF(40, 12), QPointF(40, 12),
+                              button.widget()->mapToGlobal(QPointF(40, 12)));
+            QCoreApplication::sendEvent(button.widget(), &enter);
+        }
+        const QImage shot = form.widget()->grab().toImage();
+        QCOMPARE(shot.pixelColor(15, 22), face);
+        QCOMPARE(shot.pixelColor(84, 16), face);
+        QCOMPARE(shot.pixelColor(10, 10) != QColor(200, 30, 30), framed);
     }
 
     void theNoteBoxHasNoLengthLimit() {

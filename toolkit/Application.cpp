@@ -10,9 +10,11 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleOptionMenuItem>
 #include <QTranslator>
 
 #include <exception>
@@ -36,6 +38,25 @@ public:
         // Guarded, should the program set another style before the icon is drawn.
         const QPointer<QStyle> fusion = baseStyle();
         return deferredIcon([fusion, icon] { return fusion ? fusion->standardIcon(icon) : QIcon(); });
+    }
+
+    // Fusion underlines the menu strip and each of its items with a darker line; the strip is one plain
+    // area of its colour, and an item shows only its text until it is opened.
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        const bool opened = (option->state & State_Selected) && (option->state & State_Sunken);
+        if (element == CE_MenuBarEmptyArea) {
+            painter->fillRect(option->rect, option->palette.window());
+        } else if (element == CE_MenuBarItem && item && !opened) {
+            painter->fillRect(option->rect, option->palette.window());
+            // The text where Fusion puts it, so that it does not move when the item opens.
+            QStyleOptionMenuItem text = *item;
+            text.rect = item->rect.adjusted(0, 1, 0, -3);
+            QCommonStyle::drawControl(element, &text, painter, widget);
+        } else {
+            QProxyStyle::drawControl(element, option, painter, widget);
+        }
     }
 };
 

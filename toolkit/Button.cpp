@@ -5,34 +5,58 @@
 #include <QEnterEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <qdrawutil.h>
 
 namespace toolkit {
 namespace {
 
+// Paints its face itself: a style draws the face in its own shades of the button colour (Fusion lightens
+// it and lays a gradient over it), where a button that names a back colour shows exactly that colour,
+// and a transparent one shows what lies behind it. The picture fills the whole face, and the raised
+// frame lies over its edge.
 class ButtonWidget : public QPushButton {
 public:
     Picture picture;
     bool popup = false;
 
+private:
+    bool hovered = false;
+
 protected:
-    void paintEvent(QPaintEvent* event) override {
-        if (!isFlat())
-            QPushButton::paintEvent(event);
-        if (picture.isNull())
-            return;
+    void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        picture.drawZoomed(painter, isFlat() ? rect() : rect().adjusted(2, 2, -2, -2));
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        painter.fillRect(rect(), palette().button());
+        picture.drawZoomed(painter, rect());
+        const bool pressed = isDown() || isChecked();
+        if (!popup) {
+            qDrawWinButton(&painter, rect(), palette(), pressed);
+        } else if (hovered && isEnabled()) {
+            // Popup is flat until the mouse is over it, then raised by a thin frame.
+            qDrawShadeRect(&painter, rect(), palette(), pressed, 1);
+        }
+        if (pressed && !popup)
+            option.rect.translate(1, 1);
+        style()->drawControl(QStyle::CE_PushButtonLabel, &option, &painter, this);
+        if (hasFocus()) {
+            QStyleOptionFocusRect focus;
+            focus.initFrom(this);
+            focus.rect = rect().adjusted(3, 3, -3, -3);
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+        }
     }
 
     void enterEvent(QEnterEvent* event) override {
-        if (popup)
-            setFlat(false);
+        hovered = true;
+        update();
         QPushButton::enterEvent(event);
     }
 
     void leaveEvent(QEvent* event) override {
-        if (popup)
-            setFlat(true);
+        hovered = false;
+        update();
         QPushButton::leaveEvent(event);
     }
 };
@@ -75,7 +99,7 @@ void Button::setBackgroundImage(const Picture& picture) {
 
 void Button::setFlatStyle(FlatStyle style) {
     static_cast<ButtonWidget*>(button())->popup = style == FlatStyle::Popup;
-    button()->setFlat(style == FlatStyle::Popup);
+    button()->update();
 }
 
 } // namespace toolkit

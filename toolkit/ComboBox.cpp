@@ -2,9 +2,13 @@
 
 #include "toolkit/Exceptions.h"
 
+#include <QAbstractItemView>
 #include <QAbstractListModel>
 #include <QComboBox>
-#include <QEvent>
+#include <QCoreApplication>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
@@ -87,6 +91,37 @@ protected:
         QComboBox::showEvent(event);
     }
 
+    // The drop-down of a list without a choice opens on its first entry, highlighted. QComboBox leaves
+    // nothing highlighted but makes the first entry current, so that Down would skip it.
+    void showPopup() override {
+        QComboBox::showPopup();
+        if (currentIndex() < 0 && count() > 0)
+            view()->selectionModel()->setCurrentIndex(model()->index(0, modelColumn()),
+                                                      QItemSelectionModel::ClearAndSelect);
+    }
+
+    // A closed QComboBox takes the next entry on an arrow key, a typed letter or a turn of the wheel, and
+    // each such step is a pick the window acts on at once. A closed list opens instead, its choice or else
+    // its first entry highlighted, and a typed letter moves the highlight there; only Enter or a click in
+    // the drop-down picks.
+    void keyPressEvent(QKeyEvent* event) override {
+        if (isEditable() || !movesTheSelection(*event)) {
+            QComboBox::keyPressEvent(event);
+            return;
+        }
+        showPopup();
+        if (!event->text().isEmpty() && event->text().at(0).isPrint())
+            QCoreApplication::sendEvent(view(), event);
+        event->accept();
+    }
+
+    void wheelEvent(QWheelEvent* event) override {
+        if (isEditable())
+            QComboBox::wheelEvent(event);
+        else
+            event->ignore();
+    }
+
     // QComboBox makes its whole drop-down list the moment its font changes, only to hand the font on; the
     // list follows the box's font by itself, so it is left to be made when it first opens.
     void changeEvent(QEvent* event) override {
@@ -96,6 +131,25 @@ protected:
             return;
         }
         QComboBox::changeEvent(event);
+    }
+
+private:
+    static bool movesTheSelection(const QKeyEvent& event) {
+        if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        switch (event.key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            return true;
+        default:
+            return !event.text().isEmpty() && event.text().at(0).isPrint() && event.key() != Qt::Key_Space;
+        }
     }
 };
 

@@ -1,5 +1,7 @@
 #include "toolkit/RadioButton.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QRadioButton>
 #include <QSignalBlocker>
 
@@ -36,9 +38,62 @@ public:
     }
 };
 
+// Qt announces a checkable button that is not auto-exclusive as a check box; ours keep their group
+// exclusive themselves and are radio buttons to a screen reader.
+class RadioAccessible : public QAccessibleWidget {
+public:
+    explicit RadioAccessible(RadioWidget* radio) : QAccessibleWidget(radio, QAccessible::RadioButton) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind != QAccessible::Name || !widget()->accessibleName().isEmpty())
+            return QAccessibleWidget::text(kind);
+        return radio()->text().remove('&');
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = radio()->isChecked();
+        state.pressed = radio()->isDown();
+        return state;
+    }
+
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (radio()->isEnabled())
+            names.prepend(toggleAction());
+        return names;
+    }
+
+    // Toggling checks the button as a click does; a checked radio button does not uncheck itself.
+    void doAction(const QString& action) override {
+        if (action == toggleAction() || action == pressAction()) {
+            if (radio()->isEnabled())
+                radio()->click();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+private:
+    RadioWidget* radio() const { return static_cast<RadioWidget*>(widget()); }
+};
+
+QAccessibleInterface* radioAccessible(const QString&, QObject* object) {
+    auto* radio = dynamic_cast<RadioWidget*>(object);
+    return radio ? new RadioAccessible(radio) : nullptr;
+}
+
+RadioWidget* newRadioWidget(RadioButton* owner) {
+    // Installed once the application exists, so that it is asked before Qt's own widget interfaces, and
+    // before the widget exists, so that no interface of Qt's is made for it first.
+    QAccessible::installFactory(radioAccessible);
+    return new RadioWidget(owner);
+}
+
 } // namespace
 
-RadioButton::RadioButton() : Control(new RadioWidget(this)) {
+RadioButton::RadioButton() : Control(newRadioWidget(this)) {
     // A user's click reaches us here, after the previous button was unchecked, so its event comes first.
     QObject::connect(radio(), &QRadioButton::toggled, radio(), [this] {
         runFromEventLoop([this] {
