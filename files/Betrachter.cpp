@@ -21,9 +21,11 @@ void MyForm::oeffnenDatei() {
     if (openFileDialog1->ShowDialog() != DialogResult::OK)
         return;
     try {
+        // Opening looks at what the file is and whether it fits in memory, and reads nothing: a file that
+        // cannot be opened leaves the viewer as it was, one that fails while read leaves it open and empty.
         StreamReader datei(openFileDialog1->FileName);
         betrachterÖffnen();
-        textBoxDateiInhalt->setText(datei.ReadToEnd());
+        textBoxDateiInhalt->setUtf8(datei.readToEndUtf8());
         datei.Close();
     } catch (...) {
         setMeldungNummer(1);
