@@ -13,8 +13,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 using namespace toolkit;
 
@@ -59,6 +63,22 @@ void writeRepeated(const QString& path, const QByteArray& piece, qint64 count) {
     }
 }
 
+// A socket in the file system, as a server leaves it; nobody listens.
+bool makeSocket(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (size_t(name.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int descriptor = socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound =
+        descriptor >= 0 && bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (descriptor >= 0)
+        close(descriptor);
+    return bound;
+}
+
 // Makes the file that a row names by a plain name in folder; a row with a full path names the system's.
 QString makeSource(const QTemporaryDir& folder, const QString& source) {
     if (QDir::isAbsolutePath(source))
@@ -66,6 +86,8 @@ QString makeSource(const QTemporaryDir& folder, const QString& source) {
     const QString path = folder.filePath(source);
     if (source == "fifo")
         return mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
+    if (source == "socket")
+        return makeSocket(path) ? path : QString();
     if (source == "folder")
         return QDir().mkdir(path) ? path : QString();
     if (source == "line.txt")
@@ -173,6 +195,7 @@ private slots:
         QTest::addColumn<qint64>("characters");
         // A FIFO would keep open() waiting for a writer; the devices never end.
         QTest::newRow("a FIFO") << "fifo" << Outcome::AsItWas << qint64(0) << qint64(0);
+        QTest::newRow("a socket") << "socket" << Outcome::AsItWas << qint64(0) << qint64(0);
         QTest::newRow("/dev/zero") << "/dev/zero" << Outcome::AsItWas << qint64(0) << qint64(0);
         QTest::newRow("/dev/urandom") << "/dev/urandom" << Outcome::AsItWas << qint64(0) << qint64(0);
         QTest::newRow("a folder") << "folder" << Outcome::AsItWas << qint64(0) << qint64(0);
@@ -246,6 +269,49 @@ private slots:
         QVERIFY2(residentAfter - residentBefore < qint64(100) << 20,
                  qPrintable(QString("%1 MiB more resident after closing the viewer")
                                 .arg((residentAfter - residentBefore) >> 20)));
+    }
+
+    void aResetGivesTheViewersMemoryBack() {
+        QTemporaryDir fixtures;
+        const QString path = makeSource(fixtures, "line-ends.txt");
+        Window w;
+        const qint64 residentBefore = residentBytes();
+        w.responder.answerFile(DialogResult::OK, path);
+        user::choose(w.p.dateiÖffnenToolStripMenuItem);
+        QVERIFY(viewerOpen(w.p));
+        user::click(w.p.buttonNeueBerechnung);
+        QVERIFY(!w.p.textBoxDateiInhalt.Visible());
+        const qint64 residentAfter = residentBytes();
+        QVERIFY2(
+            residentAfter - residentBefore < qint64(100) << 20,
+            qPrintable(
+                QString("%1 MiB more resident after the reset").arg((residentAfter - residentBefore) >> 20)));
+    }
+
+    void aReaderOnAFileGivesTheRestAsBytes_data() {
+        QTest::addColumn<QString>("firstLine");
+        QTest::addColumn<QByteArray>("rest");
+        // The viewer takes the file as bytes and skips the mark itself; a line skips it as it is decoded.
+        QTest::newRow("the whole file as bytes, the mark kept") << QString()
+                                                                << QByteArray("\xEF\xBB\xBF"
+                                                                              "a\r\nb\xC3\xBC");
+        QTest::newRow("the rest as bytes after a line") << "a" << QByteArray("b\xC3\xBC");
+    }
+
+    void aReaderOnAFileGivesTheRestAsBytes() {
+        QFETCH(QString, firstLine);
+        QFETCH(QByteArray, rest);
+        const QString path = folder.filePath("reader.txt");
+        writeBytes(path, "\xEF\xBB\xBF"
+                         "a\r\nb\xC3\xBC");
+        StreamReader reader(path);
+        if (!firstLine.isNull())
+            QCOMPARE(reader.ReadLine(), firstLine);
+        QCOMPARE(reader.readToEndUtf8(), rest);
+        QCOMPARE(reader.Peek(), -1);
+        QVERIFY(reader.readToEndUtf8().isEmpty());
+        reader.Close();
+        QVERIFY_THROWS_EXCEPTION(ObjectDisposedException, reader.readToEndUtf8());
     }
 
     void aFileThatCannotBeOpenedShowsMessageOne() {
