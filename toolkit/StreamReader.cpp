@@ -132,6 +132,11 @@ StreamReader::StreamReader(const QString& path) : path_(path) {
     if (::fstat(file.get(), &status) != 0)
         failWithError(path, "cannot open");
     refuseAllButPlainFiles(path, status.st_mode);
+    // Its work done, O_NONBLOCK goes: a plain file on some network and user-space file systems would
+    // answer a read with EAGAIN under it.
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        failWithError(path, "cannot open");
     const qint64 memoryBound = allocatable() / heldPerFileByte;
     if (status.st_size > memoryBound)
         fail(path, "is too large for the memory left");
