@@ -51,6 +51,20 @@ qint64 residentBytes() {
     return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
 }
 
+// Checks that the memory resident before is about all that is resident now; a runaway or a text kept
+// after it was closed shows as hundreds of MiB. The address sanitizer keeps what is freed in quarantine,
+// so under it the resident size tells nothing.
+void verifyMemoryGivenBack(qint64 residentBefore, const char* after) {
+#if !defined(__SANITIZE_ADDRESS__)
+    const qint64 more = residentBytes() - residentBefore;
+    QVERIFY2(more < qint64(100) << 20,
+             qPrintable(QString("%1 MiB more resident %2").arg(more >> 20).arg(after)));
+#else
+    Q_UNUSED(residentBefore);
+    Q_UNUSED(after);
+#endif
+}
+
 // Writes count copies of piece, a few MiB at a time, so that the test holds no copy of a large file.
 void writeRepeated(const QString& path, const QByteArray& piece, qint64 count) {
     QFile file(path);
@@ -265,10 +279,7 @@ private slots:
         }
 
         user::click(w.p.buttonDateiInhaltSchließen);
-        const qint64 residentAfter = residentBytes();
-        QVERIFY2(residentAfter - residentBefore < qint64(100) << 20,
-                 qPrintable(QString("%1 MiB more resident after closing the viewer")
-                                .arg((residentAfter - residentBefore) >> 20)));
+        verifyMemoryGivenBack(residentBefore, "after closing the viewer");
     }
 
     void aResetGivesTheViewersMemoryBack() {
@@ -281,11 +292,7 @@ private slots:
         QVERIFY(viewerOpen(w.p));
         user::click(w.p.buttonNeueBerechnung);
         QVERIFY(!w.p.textBoxDateiInhalt.Visible());
-        const qint64 residentAfter = residentBytes();
-        QVERIFY2(
-            residentAfter - residentBefore < qint64(100) << 20,
-            qPrintable(
-                QString("%1 MiB more resident after the reset").arg((residentAfter - residentBefore) >> 20)));
+        verifyMemoryGivenBack(residentBefore, "after the reset");
     }
 
     void aReaderOnAFileGivesTheRestAsBytes_data() {
