@@ -28,6 +28,7 @@ void MyForm::oeffnenDatei() {
         textBoxDateiInhalt->setUtf8(datei.readToEndUtf8());
         datei.Close();
     } catch (...) {
+        // Running out of memory (std::bad_alloc) ends here as any other failure does.
         setMeldungNummer(1);
         Meldungen();
     }
