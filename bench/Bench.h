@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 // One line of the table: a measure, the reference it is held against in the same run, and the bound
@@ -29,6 +30,20 @@ inline double millisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// A program the harness ran: what it printed, whether it ended with status 0, and the kernel's account of
+// it. The moments are on CLOCK_MONOTONIC, in nanoseconds: just before it started and just after it ended.
+struct Child {
+    std::string printed;
+    bool succeeded = false;
+    double peakMiB = 0;
+    long long started = 0;
+    long long ended = 0;
+};
+
+// Runs program with the arguments and the environment, its standard error put away, and waits for it.
+Child runChild(const QString& program, const std::vector<std::string>& arguments,
+               const std::vector<std::string>& environment);
+
 // Answers every message box with OK and every file dialog with the file it is given.
 class Answers : public toolkit::DialogResponder {
 public:
@@ -47,6 +62,10 @@ public:
 void writeRecords(const QString& path, qint64 bytes);
 
 QList<Row> measureStartup(const Settings& settings, const QString& folder);
-QList<Row> measureViewer(const Settings& settings);
+// programs is the folder that holds the harness, which the memory rows start again as a child.
+QList<Row> measureViewer(const Settings& settings, const QString& programs);
+// The harness run as a child by the viewer's memory rows: opens the file in the viewer, closes it, and
+// prints the resident memory before the open and after the close.
+int openAndCloseInViewer(int argc, char* argv[]);
 QList<Row> measureQuickSave(const Settings& settings);
 QList<Row> measureSectionReader(const Settings& settings, int argc, char** argv);

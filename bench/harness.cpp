@@ -11,8 +11,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <ctime>
 
 using namespace toolkit;
 
@@ -22,6 +28,59 @@ double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const size_t middle = values.size() / 2;
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+namespace {
+
+long long monotonicNanoseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+} // namespace
+
+Child runChild(const QString& program, const std::vector<std::string>& arguments,
+               const std::vector<std::string>& environment) {
+    int output[2];
+    if (pipe(output) != 0)
+        std::abort();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
+    posix_spawn_file_actions_addclose(&actions, output[1]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const QByteArray path = program.toLocal8Bit();
+    std::vector<char*> argumentList{const_cast<char*>(path.constData())};
+    for (const std::string& argument : arguments)
+        argumentList.push_back(const_cast<char*>(argument.c_str()));
+    argumentList.push_back(nullptr);
+    std::vector<char*> variables;
+    for (const std::string& variable : environment)
+        variables.push_back(const_cast<char*>(variable.c_str()));
+    variables.push_back(nullptr);
+
+    Child child;
+    child.started = monotonicNanoseconds();
+    pid_t id = 0;
+    if (posix_spawn(&id, path.constData(), &actions, nullptr, argumentList.data(), variables.data()) != 0) {
+        std::fprintf(stderr, "cannot start %s\n", path.constData());
+        std::exit(1);
+    }
+    close(output[1]);
+    char buffer[256];
+    for (ssize_t got; (got = read(output[0], buffer, sizeof buffer)) > 0;)
+        child.printed.append(buffer, size_t(got));
+    close(output[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(id, &status, 0, &usage);
+    child.ended = monotonicNanoseconds();
+    posix_spawn_file_actions_destroy(&actions);
+    child.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    child.peakMiB = usage.ru_maxrss / 1024.0;
+    return child;
 }
 
 Answers::Answers() { setDialogResponder(this); }
@@ -103,6 +162,9 @@ bool printTable(const QList<Row>& rows) {
 // several runs; ends with 1 when a goal misses its bound. Start-up is measured on the offscreen platform,
 // and on X11 too when DISPLAY is set.
 int main(int argc, char* argv[]) {
+    // Before the allocator is set up for timing below: the child is measured as the program runs.
+    if (argc >= 2 && std::strcmp(argv[1], "--open-and-close") == 0)
+        return openAndCloseInViewer(argc, argv);
     Settings settings;
     QString only;
     for (int i = 1; i + 1 < argc; ++i) {
@@ -131,7 +193,7 @@ int main(int argc, char* argv[]) {
     if (wanted("start-up"))
         rows += measureStartup(settings, folder);
     if (wanted("viewer"))
-        rows += measureViewer(settings);
+        rows += measureViewer(settings, folder);
     if (wanted("save"))
         rows += measureQuickSave(settings);
     if (wanted("reader"))

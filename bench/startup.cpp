@@ -1,18 +1,10 @@
 #include "bench/Bench.h"
 
-#include <QByteArray>
 #include <QString>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 extern char** environ;
@@ -25,12 +17,6 @@ struct Launch {
     double peakMiB = 0;
 };
 
-long long monotonicNanoseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
 std::vector<std::string> environmentFor(const char* platform) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
@@ -41,48 +27,15 @@ std::vector<std::string> environmentFor(const char* platform) {
     return environment;
 }
 
-// Starts the program, reads the moment of its first frame from its output and waits for it to end; the
-// kernel's account of the child gives its peak resident memory.
+// Starts the program, reads the moment of its first frame from its output and waits for it to end.
 Launch launch(const QString& program, const std::vector<std::string>& environment) {
-    int output[2];
-    if (pipe(output) != 0)
-        std::abort();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, output[0]);
-    posix_spawn_file_actions_addclose(&actions, output[1]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const QByteArray path = program.toLocal8Bit();
-    char* const arguments[] = {const_cast<char*>(path.constData()), nullptr};
-    std::vector<char*> variables;
-    for (const std::string& variable : environment)
-        variables.push_back(const_cast<char*>(variable.c_str()));
-    variables.push_back(nullptr);
-
-    const long long start = monotonicNanoseconds();
-    pid_t child = 0;
-    if (posix_spawn(&child, path.constData(), &actions, nullptr, arguments, variables.data()) != 0) {
-        std::fprintf(stderr, "cannot start %s\n", path.constData());
+    const Child child = runChild(program, {}, environment);
+    const long long painted = std::atoll(child.printed.c_str());
+    if (!child.succeeded || painted <= child.started) {
+        std::fprintf(stderr, "%s did not paint a frame and end cleanly\n", qPrintable(program));
         std::exit(1);
     }
-    close(output[1]);
-    std::string printed;
-    char buffer[256];
-    for (ssize_t got; (got = read(output[0], buffer, sizeof buffer)) > 0;)
-        printed.append(buffer, size_t(got));
-    close(output[0]);
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    const long long end = monotonicNanoseconds();
-    posix_spawn_file_actions_destroy(&actions);
-    const long long painted = std::atoll(printed.c_str());
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || painted <= start) {
-        std::fprintf(stderr, "%s did not paint a frame and end cleanly\n", path.constData());
-        std::exit(1);
-    }
-    return Launch{(painted - start) / 1e6, (end - start) / 1e6, usage.ru_maxrss / 1024.0};
+    return Launch{(painted - child.started) / 1e6, (child.ended - child.started) / 1e6, child.peakMiB};
 }
 
 QList<Row> compare(const Settings& settings, const QString& folder, const char* platform,

@@ -1,9 +1,11 @@
 #include "bench/Bench.h"
 #include "support/FormProbe.h"
+#include "toolkit/Application.h"
 #include "toolkit/LineView.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
@@ -11,15 +13,22 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <sstream>
+
+extern char** environ;
 
 using namespace toolkit;
 
 namespace {
 
 constexpr double frameBudget = 1000.0 / 60;
+constexpr qint64 largeFile = 200 * 1000 * 1000;
+constexpr double mebibyte = 1024.0 * 1024;
 
 // Notes each paint of the viewer's text.
 class PaintWatch : public QObject {
@@ -122,9 +131,94 @@ struct Viewer {
     }
 };
 
+double residentMiB() {
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly))
+        std::abort();
+    return statm.readAll().split(' ').value(1).toLongLong() * double(sysconf(_SC_PAGESIZE)) / mebibyte;
+}
+
+// Writes piece again and again up to bytes, a few MiB at a time.
+void writeRepeated(const QString& path, const QByteArray& piece, qint64 bytes) {
+    const QByteArray block = piece.repeated((4 << 20) / piece.size());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        std::abort();
+    for (qint64 written = 0; written < bytes; written += block.size())
+        file.write(block.first(std::min<qint64>(block.size(), bytes - written)));
+    file.flush();
+    ::fsync(file.handle());
+}
+
+// The viewer's memory for one file, in MiB, as a child process of its own has it, so that what one file
+// leaves behind is not counted for the next: the resident size before the open and after the close, and
+// the peak in between (the kernel's, which also covers the window's start).
+struct Held {
+    double before = 0;
+    double peak = 0;
+    double after = 0;
+};
+
+Held heldWhileViewing(const QString& harness, const QString& path) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry)
+        environment.emplace_back(*entry);
+    const Child child =
+        runChild(harness, {"--open-and-close", path.toLocal8Bit().toStdString()}, environment);
+    Held held;
+    std::istringstream(child.printed) >> held.before >> held.after;
+    if (!child.succeeded || held.before <= 0) {
+        std::fprintf(stderr, "the viewer could not open %s in a child process\n", qPrintable(path));
+        std::exit(1);
+    }
+    held.peak = child.peakMiB;
+    return held;
+}
+
+// Peak memory for each of three 200 MB files, against 1.5 bytes per byte and 32 MiB over the window's
+// own, and the worst resident growth that closing the viewer left behind.
+QList<Row> measureMemory(const Settings& settings, const QString& programs, const QTemporaryDir& files) {
+    struct Kind {
+        QString name;
+        QString file;
+    };
+    const QList<Kind> kinds = {
+        {"records", "records-200.txt"}, {"one line", "line-200.txt"}, {"line ends", "line-ends-200.txt"}};
+    const QString harness = programs + "/mensurio_bench";
+    const int runs = std::min(settings.runs, 3);
+    QList<Row> rows;
+    double worstLeft = -1e9;
+    for (const Kind& kind : kinds) {
+        std::vector<double> peak;
+        for (int run = 0; run < runs; ++run) {
+            const Held held = heldWhileViewing(harness, files.filePath(kind.file));
+            peak.push_back(held.peak - held.before);
+            worstLeft = std::max(worstLeft, held.after - held.before);
+        }
+        const double allowed = 1.5 * largeFile / mebibyte + 32;
+        rows.append({"viewer, peak memory, 200 MB of " + kind.name, median(peak), allowed, "MiB", 1,
+                     "1.5 x size + 32 MiB"});
+    }
+    rows.append({"viewer, memory left after closing, 200 MB", worstLeft, 20, "MiB", 1, "20 MiB"});
+    return rows;
+}
+
 } // namespace
 
-QList<Row> measureViewer(const Settings& settings) {
+int openAndCloseInViewer(int argc, char* argv[]) {
+    if (argc < 3)
+        return 2;
+    QApplication application(argc, argv);
+    Application::EnableVisualStyles();
+    Viewer viewer;
+    const double before = residentMiB();
+    viewer.open(QString::fromLocal8Bit(argv[2]));
+    viewer.close();
+    std::printf("%f %f\n", before, residentMiB());
+    return 0;
+}
+
+QList<Row> measureViewer(const Settings& settings, const QString& programs) {
     QTemporaryDir folder;
     Viewer viewer;
     QList<Row> rows;
@@ -166,5 +260,23 @@ QList<Row> measureViewer(const Settings& settings) {
                          frameBudget, "ms", 1, budget});
         }
     }
+
+    writeRecords(folder.filePath("records-200.txt"), largeFile);
+    writeRepeated(folder.filePath("line-200.txt"), "Mensurio ", largeFile);
+    writeRepeated(folder.filePath("line-ends-200.txt"), "\n", largeFile);
+    rows += measureMemory(settings, programs, folder);
+
+    viewer.open(folder.filePath("line-200.txt"));
+    std::vector<double> toLineEnd;
+    for (int run = 0; run < settings.runs; ++run) {
+        viewer.press(Qt::Key_Home, Qt::NoModifier);
+        toLineEnd.push_back(viewer.frame([&viewer] { viewer.press(Qt::Key_End, Qt::NoModifier); }));
+        // A frame of seconds misses its bound by far; more runs of it would only keep the table waiting.
+        if (toLineEnd.back() > 1000)
+            break;
+    }
+    viewer.close();
+    rows.append(
+        {"viewer, End frame in a 200 MB line", median(toLineEnd), frameBudget, "ms", 1, "a frame at 60 Hz"});
     return rows;
 }

@@ -21,11 +21,14 @@ void MyForm::oeffnenDatei() {
     if (openFileDialog1->ShowDialog() != DialogResult::OK)
         return;
     try {
+        // Opening looks at what the file is and whether it fits in memory, and reads nothing: a file that
+        // cannot be opened leaves the viewer as it was, one that fails while read leaves it open and empty.
         StreamReader datei(openFileDialog1->FileName);
         betrachterÖffnen();
-        textBoxDateiInhalt->setText(datei.ReadToEnd());
+        textBoxDateiInhalt->setUtf8(datei.readToEndUtf8());
         datei.Close();
     } catch (...) {
+        // Running out of memory (std::bad_alloc) ends here as any other failure does.
         setMeldungNummer(1);
         Meldungen();
     }

@@ -5,11 +5,20 @@
 #include "toolkit/Resources.h"
 #include "toolkit/StreamReader.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontInfo>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 using namespace toolkit;
 
@@ -26,6 +35,80 @@ bool viewerOpen(FormProbe& p) {
 
 QByteArray embedded(const QString& name) {
     return Assembly::GetExecutingAssembly()->GetManifestResourceStream(name)->bytes();
+}
+
+// What the user is left with after choosing a file to open.
+enum class Outcome {
+    Shown,     // the viewer shows the file's text
+    AsItWas,   // message 1; the file did not open, and the viewer shows what it showed before
+    OpenEmpty, // message 1; the file opened and failed while read: the viewer is open and empty
+};
+
+qint64 residentBytes() {
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+// Checks that the memory resident before is about all that is resident now; a runaway or a text kept
+// after it was closed shows as hundreds of MiB. The address sanitizer keeps what is freed in quarantine,
+// so under it the resident size tells nothing.
+void verifyMemoryGivenBack(qint64 residentBefore, const char* after) {
+#if !defined(__SANITIZE_ADDRESS__)
+    const qint64 more = residentBytes() - residentBefore;
+    QVERIFY2(more < qint64(100) << 20,
+             qPrintable(QString("%1 MiB more resident %2").arg(more >> 20).arg(after)));
+#else
+    Q_UNUSED(residentBefore);
+    Q_UNUSED(after);
+#endif
+}
+
+// Writes count copies of piece, a few MiB at a time, so that the test holds no copy of a large file.
+void writeRepeated(const QString& path, const QByteArray& piece, qint64 count) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const qint64 perBlock = std::max<qint64>(1, (4 << 20) / piece.size());
+    const QByteArray block = piece.repeated(perBlock);
+    for (qint64 written = 0; written < count; written += perBlock) {
+        const QByteArray part = count - written >= perBlock ? block : piece.repeated(count - written);
+        QCOMPARE(file.write(part), part.size());
+    }
+}
+
+// A socket in the file system, as a server leaves it; nobody listens.
+bool makeSocket(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (size_t(name.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int descriptor = socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound =
+        descriptor >= 0 && bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (descriptor >= 0)
+        close(descriptor);
+    return bound;
+}
+
+// Makes the file that a row names by a plain name in folder; a row with a full path names the system's.
+QString makeSource(const QTemporaryDir& folder, const QString& source) {
+    if (QDir::isAbsolutePath(source))
+        return source;
+    const QString path = folder.filePath(source);
+    if (source == "fifo")
+        return mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
+    if (source == "socket")
+        return makeSocket(path) ? path : QString();
+    if (source == "folder")
+        return QDir().mkdir(path) ? path : QString();
+    if (source == "line.txt")
+        writeRepeated(path, "x", 200'000'000);
+    if (source == "line-ends.txt")
+        writeRepeated(path, "\n", 20'000'000);
+    return path;
 }
 
 } // namespace
@@ -117,6 +200,125 @@ private slots:
         w.responder.answerFile(DialogResult::Cancel);
         user::choose(w.p.dateiÖffnenToolStripMenuItem);
         QCOMPARE(w.responder.fileDialogs[0].title, title);
+    }
+
+    void noFileHangsFreezesOrExhaustsTheViewer_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<Outcome>("outcome");
+        QTest::addColumn<qint64>("lines");
+        QTest::addColumn<qint64>("characters");
+        // A FIFO would keep open() waiting for a writer; the devices never end.
+        QTest::newRow("a FIFO") << "fifo" << Outcome::AsItWas << qint64(0) << qint64(0);
+        QTest::newRow("a socket") << "socket" << Outcome::AsItWas << qint64(0) << qint64(0);
+        QTest::newRow("/dev/zero") << "/dev/zero" << Outcome::AsItWas << qint64(0) << qint64(0);
+        QTest::newRow("/dev/urandom") << "/dev/urandom" << Outcome::AsItWas << qint64(0) << qint64(0);
+        QTest::newRow("a folder") << "folder" << Outcome::AsItWas << qint64(0) << qint64(0);
+        QTest::newRow("a vanished file") << "vanished.txt" << Outcome::AsItWas << qint64(0) << qint64(0);
+        // Plain files that report a size of 0: a short text made as it is read, and a nearly endless one.
+        QTest::newRow("/proc/self/maps, no size reported")
+            << "/proc/self/maps" << Outcome::Shown << qint64(-1) << qint64(-1);
+        QTest::newRow("/proc/self/pagemap, no size and no end")
+            << "/proc/self/pagemap" << Outcome::OpenEmpty << qint64(0) << qint64(0);
+        // A plain file that opens and fails with EIO when read: its first bytes are no mapped memory.
+        QTest::newRow("/proc/self/mem, a read error")
+            << "/proc/self/mem" << Outcome::OpenEmpty << qint64(0) << qint64(0);
+        QTest::newRow("a 200 MB line") << "line.txt" << Outcome::Shown << qint64(1) << qint64(200'000'000);
+        QTest::newRow("20 M line ends")
+            << "line-ends.txt" << Outcome::Shown << qint64(20'000'001) << qint64(20'000'000);
+    }
+
+    void noFileHangsFreezesOrExhaustsTheViewer() {
+        QFETCH(QString, source);
+        QFETCH(Outcome, outcome);
+        QFETCH(qint64, lines);
+        QFETCH(qint64, characters);
+        QTemporaryDir fixtures;
+        const QString path = makeSource(fixtures, source);
+        QVERIFY(!path.isEmpty());
+        Window w;
+        auto* view = dynamic_cast<LineView*>(w.p.textBoxDateiInhalt.widget());
+        const QString before = folder.filePath("before.txt");
+        writeBytes(before, "shown before");
+        w.responder.answerFile(DialogResult::OK, before);
+        user::choose(w.p.dateiÖffnenToolStripMenuItem);
+        const qint64 residentBefore = residentBytes();
+
+        w.responder.answerFile(DialogResult::OK, path);
+        if (outcome != Outcome::Shown)
+            w.responder.answerMessage(DialogResult::OK);
+        // A hang is the fault looked for here: the alarm ends the suite rather than leave it waiting.
+        alarm(120);
+        QElapsedTimer clock;
+        clock.start();
+        user::choose(w.p.dateiÖffnenToolStripMenuItem);
+        const qint64 took = clock.elapsed();
+        alarm(0);
+
+        QVERIFY2(took < 20'000, qPrintable(QString("the open command took %1 ms").arg(took)));
+        QVERIFY(viewerOpen(w.p));
+        switch (outcome) {
+        case Outcome::Shown:
+            QVERIFY(w.responder.messages.isEmpty());
+            if (lines >= 0) {
+                QCOMPARE(view->lineCount(), lines);
+                QCOMPARE(w.p.textBoxDateiInhalt.Text().size(), characters);
+            } else {
+                QVERIFY(view->lineCount() > 1);
+                QVERIFY(w.p.textBoxDateiInhalt.Text().contains("[stack]"));
+            }
+            break;
+        case Outcome::AsItWas:
+            QCOMPARE(w.messageTexts(), QStringList{"Öffnen der Datenbank nicht möglich!"});
+            QCOMPARE(w.p.textBoxDateiInhalt.Text(), QString("shown before"));
+            break;
+        case Outcome::OpenEmpty:
+            QCOMPARE(w.messageTexts(), QStringList{"Öffnen der Datenbank nicht möglich!"});
+            QCOMPARE(w.p.textBoxDateiInhalt.Text(), QString(""));
+            QCOMPARE(view->lineCount(), 1);
+            break;
+        }
+
+        user::click(w.p.buttonDateiInhaltSchließen);
+        verifyMemoryGivenBack(residentBefore, "after closing the viewer");
+    }
+
+    void aResetGivesTheViewersMemoryBack() {
+        QTemporaryDir fixtures;
+        const QString path = makeSource(fixtures, "line-ends.txt");
+        Window w;
+        const qint64 residentBefore = residentBytes();
+        w.responder.answerFile(DialogResult::OK, path);
+        user::choose(w.p.dateiÖffnenToolStripMenuItem);
+        QVERIFY(viewerOpen(w.p));
+        user::click(w.p.buttonNeueBerechnung);
+        QVERIFY(!w.p.textBoxDateiInhalt.Visible());
+        verifyMemoryGivenBack(residentBefore, "after the reset");
+    }
+
+    void aReaderOnAFileGivesTheRestAsBytes_data() {
+        QTest::addColumn<QString>("firstLine");
+        QTest::addColumn<QByteArray>("rest");
+        // The viewer takes the file as bytes and skips the mark itself; a line skips it as it is decoded.
+        QTest::newRow("the whole file as bytes, the mark kept") << QString()
+                                                                << QByteArray("\xEF\xBB\xBF"
+                                                                              "a\r\nb\xC3\xBC");
+        QTest::newRow("the rest as bytes after a line") << "a" << QByteArray("b\xC3\xBC");
+    }
+
+    void aReaderOnAFileGivesTheRestAsBytes() {
+        QFETCH(QString, firstLine);
+        QFETCH(QByteArray, rest);
+        const QString path = folder.filePath("reader.txt");
+        writeBytes(path, "\xEF\xBB\xBF"
+                         "a\r\nb\xC3\xBC");
+        StreamReader reader(path);
+        if (!firstLine.isNull())
+            QCOMPARE(reader.ReadLine(), firstLine);
+        QCOMPARE(reader.readToEndUtf8(), rest);
+        QCOMPARE(reader.Peek(), -1);
+        QVERIFY(reader.readToEndUtf8().isEmpty());
+        reader.Close();
+        QVERIFY_THROWS_EXCEPTION(ObjectDisposedException, reader.readToEndUtf8());
     }
 
     void aFileThatCannotBeOpenedShowsMessageOne() {

@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTextBoundaryFinder>
+#include <QStringDecoder>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -254,6 +255,22 @@ void LineView::setPlainText(const QString& text) {
     viewport()->update();
     // Only the caret's return to the start is announced: an update event would carry the whole text.
     announceCaret();
+}
+
+void LineView::setUtf8(QByteArray bytes) {
+    try {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        QString text = decoder.decode(bytes);
+        bytes = QByteArray();
+        setPlainText(text);
+    } catch (...) {
+        setPlainText(QString());
+        throw;
+    }
+    if (text_.isEmpty()) {
+        std::vector<qsizetype>{0}.swap(starts_);
+        std::vector<qsizetype>().swap(plainStarts_);
+    }
 }
 
 QString LineView::toPlainText() const {

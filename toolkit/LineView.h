@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QByteArray>
 #include <QBasicTimer>
 #include <QCache>
 #include <QHash>
@@ -24,6 +25,9 @@ public:
     ~LineView() override;
 
     void setPlainText(const QString& text);
+    // The text as a file's UTF-8 bytes; an empty array empties the view and frees its memory. When it
+    // throws, the view is left empty.
+    void setUtf8(QByteArray bytes);
     // The text with every line end read as "\n".
     QString toPlainText() const;
     qsizetype lineCount() const { return qsizetype(starts_.size()); }

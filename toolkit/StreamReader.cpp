@@ -5,14 +5,18 @@
 #include "toolkit/Resources.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
+#include <utility>
 
 namespace toolkit {
 namespace {
@@ -58,24 +62,52 @@ qint64 allocatable() {
     return left;
 }
 
-QByteArray readFile(const QString& path) {
-    if (path.isEmpty())
-        throw ArgumentException("StreamReader: the path is empty");
-    QFile file(path);
-    if (QFileInfo(file).isDir())
-        throw IOException(("StreamReader: " + path + " is a folder").toStdString());
-    if (!file.open(QIODevice::ReadOnly))
-        throw IOException(("StreamReader: cannot open " + path + ": " + file.errorString()).toStdString());
-    // The bytes and the text decoded from them are held at once: up to three bytes of memory per byte.
-    if (file.size() > allocatable() / 3)
-        throw IOException(("StreamReader: " + path + " is too large for the memory left").toStdString());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw IOException(("StreamReader: cannot read " + path + ": " + file.errorString()).toStdString());
-    return bytes;
+// A reader keeps the bytes it read, and what is built from them, the viewer's line index, takes up to half
+// as much again; 2 leaves a margin.
+constexpr qint64 heldPerFileByte = 2;
+// A plain file that reports no size is made by the kernel as it is read (/proc, /sys), and some never end:
+// /proc/self/pagemap gives 8 bytes for each page of the address space. The largest such text in use, a big
+// process's smaps, takes some tens of MiB.
+constexpr qint64 sizeLessFileBound = qint64(256) << 20;
+// How much a file of no known size is read at a time at first; each step doubles it.
+constexpr qint64 firstChunk = qint64(64) << 10;
+
+[[noreturn]] void fail(const QString& path, const char* what) {
+    throw IOException(("StreamReader: " + path + ": " + what).toStdString());
+}
+
+[[noreturn]] void failWithError(const QString& path, const char* what) {
+    const int error = errno;
+    throw IOException(("StreamReader: " + path + ": " + what + ": " + std::strerror(error)).toStdString());
+}
+
+void refuseAllButPlainFiles(const QString& path, mode_t mode) {
+    if (S_ISDIR(mode))
+        fail(path, "is a folder");
+    if (!S_ISREG(mode))
+        fail(path, "is not a plain file");
 }
 
 } // namespace
+
+StreamReader::FileHandle::FileHandle(FileHandle&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)) {}
+
+StreamReader::FileHandle& StreamReader::FileHandle::operator=(FileHandle&& other) noexcept {
+    if (this != &other) {
+        close();
+        descriptor_ = std::exchange(other.descriptor_, -1);
+    }
+    return *this;
+}
+
+StreamReader::FileHandle::~FileHandle() { close(); }
+
+void StreamReader::FileHandle::close() noexcept {
+    if (descriptor_ >= 0)
+        ::close(descriptor_);
+    descriptor_ = -1;
+}
 
 StreamReader::StreamReader(std::unique_ptr<Stream> stream) {
     if (!stream)
@@ -83,7 +115,76 @@ StreamReader::StreamReader(std::unique_ptr<Stream> stream) {
     text_ = decodeUtf8(stream->bytes());
 }
 
-StreamReader::StreamReader(const QString& path) : text_(decodeUtf8(readFile(path))) {}
+StreamReader::StreamReader(const QString& path) : path_(path) {
+    if (path.isEmpty())
+        throw ArgumentException("StreamReader: the path is empty");
+    const QByteArray name = QFile::encodeName(path);
+    // A device is not even opened: opening some of them acts (a tape rewinds, a watchdog starts).
+    struct stat status {};
+    if (::stat(name.constData(), &status) != 0)
+        failWithError(path, "cannot open");
+    refuseAllButPlainFiles(path, status.st_mode);
+    // Without O_NONBLOCK, opening a FIFO waits for a writer; fstat then looks at what was opened, which
+    // may have been swapped for something else since.
+    FileHandle file(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file.isOpen())
+        failWithError(path, "cannot open");
+    if (::fstat(file.get(), &status) != 0)
+        failWithError(path, "cannot open");
+    refuseAllButPlainFiles(path, status.st_mode);
+    // Its work done, O_NONBLOCK goes: a plain file on some network and user-space file systems would
+    // answer a read with EAGAIN under it.
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        failWithError(path, "cannot open");
+    const qint64 memoryBound = allocatable() / heldPerFileByte;
+    if (status.st_size > memoryBound)
+        fail(path, "is too large for the memory left");
+    reportedSize_ = status.st_size;
+    readBound_ = reportedSize_ > 0 ? memoryBound : std::min(memoryBound, sizeLessFileBound);
+    file_ = std::move(file);
+}
+
+QByteArray StreamReader::readFile() const {
+    // One byte past the size the file reported, so that its end is seen without growing the bytes.
+    qint64 capacity = std::min(reportedSize_ > 0 ? reportedSize_ + 1 : firstChunk, readBound_ + 1);
+    QByteArray bytes(capacity, Qt::Uninitialized);
+    qint64 size = 0;
+    for (;;) {
+        if (size == capacity) {
+            // The file has grown since it was opened, or it has no size it knows of.
+            if (size > readBound_)
+                fail(path_, "is too large for the memory left");
+            capacity = std::min(capacity * 2, readBound_ + 1);
+            bytes.resize(capacity);
+        }
+        const ssize_t got = ::read(file_.get(), bytes.data() + size, size_t(capacity - size));
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            failWithError(path_, "cannot read");
+        }
+        size += got;
+    }
+    file_.close();
+    bytes.resize(size);
+    if (reportedSize_ == 0)
+        bytes.squeeze();
+    return bytes;
+}
+
+const QString& StreamReader::text() const {
+    if (file_.isOpen()) {
+        const QByteArray bytes = readFile();
+        // Decoded, the text takes two bytes of memory per byte more while the bytes are still held.
+        if (qint64(bytes.size()) * 2 > allocatable())
+            fail(path_, "is too large for the memory left");
+        text_ = decodeUtf8(bytes);
+    }
+    return text_;
+}
 
 void StreamReader::checkOpen() const {
     if (closed_)
@@ -92,7 +193,8 @@ void StreamReader::checkOpen() const {
 
 int StreamReader::Peek() const {
     checkOpen();
-    return position_ < text_.size() ? text_.at(position_).unicode() : -1;
+    const QString& all = text();
+    return position_ < all.size() ? all.at(position_).unicode() : -1;
 }
 
 QString StreamReader::ReadLine() {
@@ -102,10 +204,11 @@ QString StreamReader::ReadLine() {
 
 QStringView StreamReader::readLineView() {
     checkOpen();
-    if (position_ >= text_.size())
+    const QString& all = text();
+    if (position_ >= all.size())
         return QStringView();
-    const char16_t* const text = QStringView(text_).utf16();
-    const qsizetype size = text_.size();
+    const char16_t* const text = QStringView(all).utf16();
+    const qsizetype size = all.size();
     const qsizetype end = findLineEnd(text, position_, size, false);
     const QStringView line(text + position_, end - position_);
     position_ = end;
@@ -120,7 +223,7 @@ QStringView StreamReader::readLineView() {
 
 bool StreamReader::skipPastLine(QStringView line) {
     checkOpen();
-    const QStringView text(text_);
+    const QStringView text(this->text());
     // A line holds no line end, and an empty one has no first character to look for.
     if (line.isEmpty() || line.contains(u'\r') || line.contains(u'\n')) {
         for (QStringView next = readLineView(); !next.isNull(); next = readLineView()) {
@@ -146,14 +249,25 @@ bool StreamReader::skipPastLine(QStringView line) {
 
 QString StreamReader::ReadToEnd() {
     checkOpen();
-    QString rest = text_.mid(position_);
+    QString rest = text().mid(position_);
+    position_ = text_.size();
+    return rest;
+}
+
+QByteArray StreamReader::readToEndUtf8() {
+    checkOpen();
+    // A file not read yet is handed over as read, without decoding it.
+    if (file_.isOpen())
+        return readFile();
+    QByteArray rest = text_.sliced(std::min(position_, text_.size())).toUtf8();
     position_ = text_.size();
     return rest;
 }
 
 void StreamReader::Close() {
     closed_ = true;
-    text_.clear();
+    file_.close();
+    text_ = QString();
     position_ = 0;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -14,7 +15,10 @@ class StreamReader {
 public:
     // Fails for a null stream.
     explicit StreamReader(std::unique_ptr<Stream> stream);
-    // Fails for a path that does not exist or cannot be read, and for a file too large for the memory left.
+    // Opens the file without reading it and without waiting: fails at once for a path that does not exist
+    // or cannot be read, for anything but a plain file (a FIFO, a socket, a device, a folder), and for a
+    // file too large for the memory left. The file is read on first use, and that read fails for a read
+    // error and for more bytes than the memory left holds.
     explicit StreamReader(const QString& path);
 
     // The next character's code without consuming it, or -1 at the end.
@@ -28,12 +32,40 @@ public:
     // when there is none. The lines in between are passed over without looking at each.
     bool skipPastLine(QStringView line);
     QString ReadToEnd();
+    // The rest as the bytes it is made of, a byte-order mark included: for a reader that decodes only
+    // what it shows, so that the text is never held twice.
+    QByteArray readToEndUtf8();
     void Close();
 
 private:
-    void checkOpen() const;
+    // Closes the descriptor it holds when it goes, so a failure closes what was opened.
+    class FileHandle {
+    public:
+        FileHandle() = default;
+        explicit FileHandle(int descriptor) : descriptor_(descriptor) {}
+        FileHandle(FileHandle&& other) noexcept;
+        FileHandle& operator=(FileHandle&& other) noexcept;
+        ~FileHandle();
+        int get() const { return descriptor_; }
+        bool isOpen() const { return descriptor_ >= 0; }
+        void close() noexcept;
 
-    QString text_;
+    private:
+        int descriptor_ = -1;
+    };
+
+    void checkOpen() const;
+    QByteArray readFile() const;
+    // The text from the reader's position on; a file is read and decoded when first asked for.
+    const QString& text() const;
+
+    QString path_;
+    // Open until the file is read: reading waits for the first call that needs the text, so a caller
+    // knows the file opened before any of it is read.
+    mutable FileHandle file_;
+    qint64 reportedSize_ = 0;
+    qint64 readBound_ = 0;
+    mutable QString text_;
     qsizetype position_ = 0;
     bool closed_ = false;
 };

@@ -3,8 +3,11 @@
 #include "toolkit/LineView.h"
 
 #include <QLineEdit>
+#include <QStringDecoder>
 
 #include <limits>
+
+#include <malloc.h>
 
 namespace toolkit {
 namespace {
@@ -36,7 +39,26 @@ void TextBox::setText(const QString& text) {
         view()->setPlainText(text);
 }
 
-void TextBox::Clear() { setText(QString()); }
+void TextBox::setUtf8(QByteArray bytes) {
+    if (view()) {
+        view()->setUtf8(std::move(bytes));
+        return;
+    }
+    // Qt's UTF-8 decoder skips a leading byte-order mark and replaces invalid bytes with U+FFFD.
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    line()->setText(decoder.decode(bytes));
+}
+
+void TextBox::Clear() {
+    if (line()) {
+        line()->setText(QString());
+        return;
+    }
+    view()->setUtf8(QByteArray());
+    // glibc keeps freed memory for the process's next allocations; a viewer that showed a large file
+    // would hold on to hundreds of MiB it no longer needs.
+    malloc_trim(0);
+}
 
 void TextBox::setReadOnly(bool readOnly) {
     if (line())
