@@ -58,7 +58,9 @@ public:
     }
 
     int cursorPosition() const override { return offset(view()->caret_); }
-    void setCursorPosition(int position) override { view()->moveCaret(view()->plainPosition(position), false); }
+    void setCursorPosition(int position) override {
+        view()->moveCaret(view()->plainPosition(position), false);
+    }
 
     QString text(QAccessible::Text kind) const override { return QAccessibleWidget::text(kind); }
     QString text(int startOffset, int endOffset) const override {
@@ -122,10 +124,9 @@ public:
     QRect characterRect(int at) const override {
         const LineView::Position position = view()->plainPosition(at);
         const qreal left = view()->screenX(position);
-        const qreal right =
-            position.column < view()->lineLength(position.line)
-                ? view()->screenX(view()->moved(position, LineView::Motion::NextChar))
-                : left + view()->averageCharWidth_;
+        const qreal right = position.column < view()->lineLength(position.line)
+                                ? view()->screenX(view()->moved(position, LineView::Motion::NextChar))
+                                : left + view()->averageCharWidth_;
         const qsizetype row = position.line - view()->verticalScrollBar()->value();
         const QRect inViewport(clampToInt(qsizetype(std::floor(left))) + margin,
                                clampToInt(margin + row * view()->rowHeight_),

@@ -13,8 +13,8 @@ struct Utf8Char {
     int length = 1;
 };
 
-// The character at text and how many bytes it takes. A byte that starts no valid sequence, with the
-// continuation bytes that still fitted it, reads as one U+FFFD, as Qt's own decoder has it.
+// The character at text and how many bytes it takes. Each byte that is not part of a valid sequence
+// reads as one U+FFFD, as Qt's own decoder has it.
 inline Utf8Char utf8At(const uchar* text, const uchar* end) {
     const uchar lead = text[0];
     if (lead < 0x80)
@@ -47,7 +47,7 @@ inline Utf8Char utf8At(const uchar* text, const uchar* end) {
     }
     for (int at = 1; at < length; ++at) {
         if (text + at >= end || text[at] < low || text[at] > high)
-            return {0xFFFD, at};
+            return {0xFFFD, 1};
         c = (c << 6) | (text[at] & 0x3F);
         low = 0x80;
         high = 0xBF;
