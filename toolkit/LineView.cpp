@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <tuple>
 
@@ -78,7 +79,9 @@ public:
         , start_(start)
         , end_(end) {}
 
-    QStringList formats() const override { return {u"text/plain"_qs, u"text/plain;charset=utf-8"_qs}; }
+    QStringList formats() const override {
+        return {QStringLiteral("text/plain"), QStringLiteral("text/plain;charset=utf-8")};
+    }
     bool hasFormat(const QString& mimeType) const override { return formats().contains(mimeType); }
 
 protected:
@@ -252,7 +255,7 @@ void LineView::paintEvent(QPaintEvent* event) {
         if (segment == count && lineSelected && line < selectedTo.line && x <= right)
             painter.fillRect(QRectF(margin + x, y, QFontMetricsF(font()).horizontalAdvance(u' '), rowHeight_),
                              colours.brush(QPalette::Highlight));
-        noteWidth(lineWidth(line));
+        noteWidth(lineWidth(line, false));
     }
 
     if (caretShown_ && hasFocus() && caret_.line >= from && caret_.line <= to)
@@ -418,22 +421,46 @@ LineView::Lines LineView::indexed(const QByteArray& bytes) {
     lines.textStart = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     qsizetype start = lines.textStart;
     qsizetype line = 0;
-    for (;;) {
-        const qsizetype end = findLineEnd(text, start, size);
-        const qsizetype next = end < size ? end + lineEndLength(text, end, size) : size;
+    const auto ended = [&](qsizetype end, qsizetype next) {
         if (end - start > lines.longestLength) {
             lines.longestLength = end - start;
             lines.longest = line;
         }
         if (end - start >= longLineBytes)
             lines.longLines.push_back(LongLine{line, Span{start, end, next}});
-        if (end == size)
-            break;
         ++line;
         if (line % blockLines == 0)
             lines.blockStarts.push_back(next);
         start = next;
+    };
+    // Every byte that may end a line is looked at once, sixteen at a time where the processor allows,
+    // since files of many millions of lines are indexed whole.
+    qsizetype at = start;
+#if defined(__SSE2__)
+    for (; at + 16 <= size; at += 16) {
+        for (unsigned bits = lineEndBits(text + at); bits; bits &= bits - 1) {
+            const qsizetype end = at + __builtin_ctz(bits);
+            // The LF of a CR LF and the bytes of a separator were taken with the line end they belong to.
+            if (end < start)
+                continue;
+            if (const int length = lineEndLength(text, end, size))
+                ended(end, end + length);
+        }
     }
+#endif
+    for (; at < size; ++at) {
+        if (at < start)
+            continue;
+        if (const int length = lineEndLength(text, at, size))
+            ended(at, at + length);
+    }
+    // The last line, empty after a last line end, has no end of its own.
+    if (size - start > lines.longestLength) {
+        lines.longestLength = size - start;
+        lines.longest = line;
+    }
+    if (size - start >= longLineBytes)
+        lines.longLines.push_back(LongLine{line, Span{start, size, size}});
     lines.count = line + 1;
     return lines;
 }
@@ -538,7 +565,7 @@ qreal LineView::slotX(qsizetype line, qsizetype segment) const {
     return segment == 0 ? 0 : qreal(segmentStart(line, segment)) * averageCharWidth_;
 }
 
-qreal LineView::slotWidth(qsizetype line, qsizetype segment) const {
+qreal LineView::slotWidth(qsizetype line, qsizetype segment, bool measured) const {
     const qsizetype count = segmentCount(line);
     if (count == 1)
         return layout(line, 0).width;
@@ -548,12 +575,13 @@ qreal LineView::slotWidth(qsizetype line, qsizetype segment) const {
     // the line's end lies in it.
     const qreal room = std::max(1, viewport()->width() - 2 * margin - 1);
     const qreal reckoned = qreal(lineLength(line) - segmentStart(line, segment)) * averageCharWidth_;
-    return std::max({reckoned, layout(line, segment).width, room});
+    const Segment* piece = measured ? &layout(line, segment) : layouts_.object(std::pair(line, segment));
+    return std::max({reckoned, piece ? piece->width : 0, room});
 }
 
-qreal LineView::lineWidth(qsizetype line) const {
+qreal LineView::lineWidth(qsizetype line, bool measured) const {
     const qsizetype last = segmentCount(line) - 1;
-    return slotX(line, last) + slotWidth(line, last);
+    return slotX(line, last) + slotWidth(line, last, measured);
 }
 
 std::pair<qsizetype, qreal> LineView::anchor(qsizetype line) const {
@@ -853,22 +881,27 @@ qsizetype LineView::columnAfterUnits(qsizetype line, qsizetype units) const {
 }
 
 qsizetype LineView::plainStart(qsizetype line) const {
-    const auto lineUnits = [this](qsizetype each) {
-        return unitsIn(each, 0, lineLength(each)) + 1;
-    };
     const qsizetype block = line / blockLines;
     if (plainBlockStarts_.empty())
         plainBlockStarts_.push_back(0);
+    const auto blockStart = [this](qsizetype each) {
+        return each == 0 ? lines_.textStart : lines_.blockStarts[size_t(each - 1)];
+    };
     while (qsizetype(plainBlockStarts_.size()) <= block) {
+        // A block is counted in one piece: every line end is one unit in UTF-16 already, but CR LF.
         const qsizetype built = qsizetype(plainBlockStarts_.size());
-        qsizetype start = plainBlockStarts_.back();
-        for (qsizetype each = (built - 1) * blockLines; each < built * blockLines; ++each)
-            start += lineUnits(each);
-        plainBlockStarts_.push_back(start);
+        const qsizetype from = blockStart(built - 1);
+        const qsizetype to = blockStart(built);
+        const char* data = bytes_.constData();
+        qsizetype pairs = 0;
+        for (const char* at = data + from;
+             (at = static_cast<const char*>(std::memchr(at, '\r', size_t(data + to - at)))); ++at)
+            pairs += at + 1 < data + to && at[1] == '\n';
+        plainBlockStarts_.push_back(plainBlockStarts_.back() + utf16Length(data + from, to - from) - pairs);
     }
     qsizetype start = plainBlockStarts_[size_t(block)];
     for (qsizetype each = block * blockLines; each < line; ++each)
-        start += lineUnits(each);
+        start += unitsIn(each, 0, lineLength(each)) + 1;
     return start;
 }
 

@@ -114,8 +114,9 @@ private:
     // and each segment is drawn over its slot, stretched or squeezed as the scroll position moves through
     // it, so that every character of it comes into view.
     qreal slotX(qsizetype line, qsizetype segment) const;
-    qreal slotWidth(qsizetype line, qsizetype segment) const;
-    qreal lineWidth(qsizetype line) const;
+    // Unmeasured, the last slot of a long line is reckoned without laying out its piece if it is not yet.
+    qreal slotWidth(qsizetype line, qsizetype segment, bool measured = true) const;
+    qreal lineWidth(qsizetype line, bool measured = true) const;
     // The segment under the left edge of the text area and where it starts on the screen.
     std::pair<qsizetype, qreal> anchor(qsizetype line) const;
     // Where a place lies on the screen, from the left edge of the text area, and in the content.
