@@ -96,7 +96,7 @@ QByteArray mixedLines(int count) {
 }
 
 const QByteArray grinning = "\xF0\x9F\x98\x80";
-// The view decodes and lays out long lines in pieces of this many bytes.
+// The view lays out a line longer than this many bytes in pieces, one of which starts here.
 constexpr int pieceBytes = 4096;
 
 } // namespace

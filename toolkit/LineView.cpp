@@ -36,9 +36,10 @@ namespace {
 constexpr int margin = 4;
 // Every 64th line start is kept; the others are found by scanning from the nearest kept one.
 constexpr qsizetype blockLines = 64;
-// Longer lines are decoded and laid out in pieces of about this many bytes, so a huge line costs only
-// what shows.
-constexpr qsizetype segmentBytes = 4096;
+// A line of up to this many bytes is laid out whole and placed exactly; a longer one is decoded and laid
+// out in pieces of about segmentBytes, so that a huge line costs only what shows.
+constexpr qsizetype wholeLineBytes = 4096;
+constexpr qsizetype segmentBytes = 512;
 // Lines at least this long keep their end in the index, so that looking up their neighbours never scans
 // them.
 constexpr qsizetype longLineBytes = 16384;
@@ -504,7 +505,8 @@ qsizetype LineView::lineLength(qsizetype line) const {
 }
 
 qsizetype LineView::segmentCount(qsizetype line) const {
-    return std::max<qsizetype>(1, (lineLength(line) + segmentBytes - 1) / segmentBytes);
+    const qsizetype length = lineLength(line);
+    return length <= wholeLineBytes ? 1 : (length + segmentBytes - 1) / segmentBytes;
 }
 
 qsizetype LineView::segmentStart(qsizetype line, qsizetype segment) const {
