@@ -274,9 +274,10 @@ private slots:
         QTest::newRow("invalid bytes read as Qt reads them")
             << QByteArray("a\xC3(\xE2\x82y\x80\xFF\xED\xA0\x80z")
             << QString::fromUtf8("a\xC3(\xE2\x82y\x80\xFF\xED\xA0\x80z");
+        QTest::newRow("CR LF at the end of a line laid out whole") << x + "\r\nb" << QString(x) + "\nb";
         QTest::newRow("CR LF just before a piece boundary")
-            << x.first(pieceBytes - 1) + "\r\nb" << QString(x.first(pieceBytes - 1)) + "\nb";
-        QTest::newRow("CR LF on a piece boundary") << x + "\r\nb" << QString(x) + "\nb";
+            << x + x.first(pieceBytes - 1) + "\r\nb" << QString(x + x.first(pieceBytes - 1)) + "\nb";
+        QTest::newRow("CR LF on a piece boundary") << x + x + "\r\nb" << QString(x + x) + "\nb";
         QTest::newRow("CR LF ending the 64th line")
             << QByteArray("a\r\n").repeated(63) + "b\r\nc" << QString("a\n").repeated(63) + "b\nc";
         QTest::newRow("a 4-byte character across a piece boundary")
@@ -408,7 +409,7 @@ private slots:
 
     void theEndOfAHugeLineCanBeReached() {
         QFETCH(int, pixelSize);
-        Viewer v(QByteArray(20'000'000, 'x') + "END\r\nshort");
+        Viewer v("short\r\n" + QByteArray(20'000'000, 'x') + "END");
         if (pixelSize > 0) {
             QFont font = v.view->font();
             font.setPixelSize(pixelSize);
@@ -416,15 +417,25 @@ private slots:
             QVERIFY(QFontMetricsF(font).averageCharWidth() * 20'000'000 > 2.2e9);
         }
         QScrollBar* bar = v.view->horizontalScrollBar();
-        v.press("End");
+        v.press("Ctrl+End");
         QVERIFY(bar->value() >= bar->maximum() - 1);
         QVERIFY(v.caretOnScreen());
+        // The line's last characters are drawn just left of the caret.
+        const QRect caret = v.view->cursorRect();
+        const QImage shot = v.view->viewport()->grab().toImage();
+        const int width = int(QFontMetricsF(v.view->font()).horizontalAdvance("END"));
+        bool drawn = false;
+        for (int x = std::max(0, caret.left() - width); x < caret.left() - 1; ++x) {
+            for (int y = caret.top(); y < caret.bottom(); ++y)
+                drawn = drawn || shot.pixelColor(x, y).lightness() < 128;
+        }
+        QVERIFY(drawn);
         v.press("Shift+Left, Shift+Left, Shift+Left");
         QCOMPARE(v.copied(), QString("END"));
-        v.press("Ctrl+End, Up, End");
-        QVERIFY(v.caretOnScreen());
         v.press("Home");
         QCOMPARE(bar->value(), 0);
+        QVERIFY(v.caretOnScreen());
+        v.press("End, Ctrl+Home, Down, End");
         QVERIFY(v.caretOnScreen());
         // Dragged to its end, the bar shows the line's last characters: a click on the screen's left
         // edge puts the caret among them.
@@ -435,7 +446,7 @@ private slots:
         const QString shown = v.copied();
         QVERIFY2(shown.endsWith("END") && shown.size() < 1000, qPrintable(QString::number(shown.size())));
         v.press("Ctrl+A");
-        QCOMPARE(v.copied().size(), 20'000'000 + 3 + 1 + 5);
+        QCOMPARE(v.copied().size(), 5 + 1 + 20'000'000 + 3);
     }
 
     void runningOutOfMemoryWhileIndexingLeavesTheViewEmpty() {
