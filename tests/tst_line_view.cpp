@@ -239,7 +239,8 @@ private slots:
         v.press("Down, End");
         QVERIFY(bar->value() > 0);
         QVERIFY(v.caretOnScreen());
-        v.press("Shift+Home");
+        // Over a short line and back, the caret comes back to the long line's end.
+        v.press("Up, Down, Shift+Home");
         QCOMPARE(v.copied(), line);
         QCOMPARE(bar->value(), 0);
         bar->triggerAction(QAbstractSlider::SliderToMaximum);

@@ -324,7 +324,7 @@ void LineView::keyPressEvent(QKeyEvent* event) {
         const bool vertical = entry.motion == Motion::NextLine || entry.motion == Motion::PreviousLine ||
                               entry.motion == Motion::NextPage || entry.motion == Motion::PreviousPage;
         if (!vertical)
-            preferredX_ = screenX(caret_);
+            preferredX_ = contentX(caret_);
         event->accept();
         return;
     }
@@ -338,7 +338,7 @@ void LineView::mousePressEvent(QMouseEvent* event) {
     }
     lastMouse_ = event->position().toPoint();
     moveCaret(positionAt(lastMouse_), event->modifiers() & Qt::ShiftModifier);
-    preferredX_ = screenX(caret_);
+    preferredX_ = contentX(caret_);
     selecting_ = true;
 }
 
@@ -347,7 +347,7 @@ void LineView::mouseMoveEvent(QMouseEvent* event) {
         return;
     lastMouse_ = event->position().toPoint();
     moveCaret(positionAt(lastMouse_), true);
-    preferredX_ = screenX(caret_);
+    preferredX_ = contentX(caret_);
     // Held outside the text, the mouse keeps the view scrolling towards it.
     if (viewport()->rect().contains(lastMouse_))
         autoScrollTimer_.stop();
@@ -586,18 +586,22 @@ qreal LineView::lineWidth(qsizetype line, bool measured) const {
     return slotX(line, last) + slotWidth(line, last, measured);
 }
 
+qsizetype LineView::slotAt(qsizetype line, qreal x) const {
+    const qsizetype count = segmentCount(line);
+    if (count == 1)
+        return 0;
+    qsizetype segment =
+        std::clamp<qsizetype>(qsizetype(x / (qreal(segmentBytes) * averageCharWidth_)), 0, count - 1);
+    while (segment > 0 && slotX(line, segment) > x)
+        --segment;
+    while (segment + 1 < count && slotX(line, segment + 1) <= x)
+        ++segment;
+    return segment;
+}
+
 std::pair<qsizetype, qreal> LineView::anchor(qsizetype line) const {
     const qreal x = scrollX();
-    const qsizetype count = segmentCount(line);
-    qsizetype segment = 0;
-    if (count > 1) {
-        segment =
-            std::clamp<qsizetype>(qsizetype(x / (qreal(segmentBytes) * averageCharWidth_)), 0, count - 1);
-        while (segment > 0 && slotX(line, segment) > x)
-            --segment;
-        while (segment + 1 < count && slotX(line, segment + 1) <= x)
-            ++segment;
-    }
+    const qsizetype segment = slotAt(line, x);
     const qreal into = x - slotX(line, segment);
     const qreal slot = slotWidth(line, segment);
     const qreal width = layout(line, segment).width;
@@ -639,19 +643,10 @@ LineView::Position LineView::positionAt(QPoint point) const {
 
 qsizetype LineView::columnAt(qsizetype line, qreal x) const {
     auto [segment, origin] = anchor(line);
+    // Left of the pieces on screen the place is reckoned through the content.
+    if (x < origin)
+        return columnAtContentX(line, scrollX() + x);
     const qsizetype count = segmentCount(line);
-    if (x < origin) {
-        // Left of the pieces on screen the place is reckoned through the content.
-        const qreal content = scrollX() + x;
-        if (content <= 0)
-            return 0;
-        while (segment > 0 && slotX(line, segment) > content)
-            --segment;
-        const qreal width = layout(line, segment).width;
-        const qreal slot = slotWidth(line, segment);
-        origin = -(content - slotX(line, segment)) * (slot > 0 ? width / slot : 0);
-        x = 0;
-    }
     for (qsizetype steps = 0; segment + 1 < count && steps < segmentsPerRow; ++steps) {
         const qreal width = layout(line, segment).width;
         if (x < origin + width)
@@ -661,6 +656,17 @@ qsizetype LineView::columnAt(qsizetype line, qreal x) const {
     }
     const Segment& piece = layout(line, segment);
     return piece.columnAt(piece.layout.lineAt(0).xToCursor(x - origin, QTextLine::CursorBetweenCharacters));
+}
+
+qsizetype LineView::columnAtContentX(qsizetype line, qreal x) const {
+    if (x <= 0)
+        return 0;
+    const qsizetype segment = slotAt(line, x);
+    const qreal into = x - slotX(line, segment);
+    const qreal slot = slotWidth(line, segment);
+    const Segment& piece = layout(line, segment);
+    const qreal scaled = slot > 0 && into <= slot ? into * piece.width / slot : piece.width + into - slot;
+    return piece.columnAt(piece.layout.lineAt(0).xToCursor(scaled, QTextLine::CursorBetweenCharacters));
 }
 
 LineView::Position LineView::moved(Position from, Motion motion) const {
@@ -678,7 +684,7 @@ LineView::Position LineView::moved(Position from, Motion motion) const {
                                       : piece.layout.previousCursorPosition(unit, mode));
     };
     const auto atPreferredX = [this](qsizetype line) {
-        return Position{line, columnAt(line, preferredX_)};
+        return Position{line, columnAtContentX(line, preferredX_)};
     };
     switch (motion) {
     case Motion::NextChar:
@@ -845,7 +851,7 @@ std::pair<LineView::Position, LineView::Position> LineView::itemAt(Position posi
 void LineView::selectWordAt(Position position) {
     std::tie(anchor_, caret_) = itemAt(position, QTextBoundaryFinder::Word);
     ensureCaretVisible();
-    preferredX_ = screenX(caret_);
+    preferredX_ = contentX(caret_);
     showCaret();
     viewport()->update();
     announceCaret();

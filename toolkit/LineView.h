@@ -117,13 +117,17 @@ private:
     // Unmeasured, the last slot of a long line is reckoned without laying out its piece if it is not yet.
     qreal slotWidth(qsizetype line, qsizetype segment, bool measured = true) const;
     qreal lineWidth(qsizetype line, bool measured = true) const;
+    // The segment whose slot holds a place in the content.
+    qsizetype slotAt(qsizetype line, qreal x) const;
     // The segment under the left edge of the text area and where it starts on the screen.
     std::pair<qsizetype, qreal> anchor(qsizetype line) const;
     // Where a place lies on the screen, from the left edge of the text area, and in the content.
     qreal screenX(Position position) const;
     qreal contentX(Position position) const;
     Position positionAt(QPoint point) const;
+    // The column nearest to a place on the screen, from the left edge of the text area, or in the content.
     qsizetype columnAt(qsizetype line, qreal x) const;
+    qsizetype columnAtContentX(qsizetype line, qreal x) const;
     Position moved(Position from, Motion motion) const;
     Position endOf(qsizetype line) const { return Position{line, lineLength(line)}; }
 
@@ -166,6 +170,7 @@ private:
 
     Position anchor_;
     Position caret_;
+    // Where in the content the caret goes back to when it moves up or down.
     qreal preferredX_ = 0;
     bool caretShown_ = false;
     bool selecting_ = false;
