@@ -284,6 +284,11 @@ private slots:
         QTest::newRow("a 4-byte character across a piece boundary")
             << x.first(pieceBytes - 2) + grinning + "end"
             << QString(x.first(pieceBytes - 2)) + QString::fromUtf8(grinning) + "end";
+        QTest::newRow("a combining mark at a piece boundary")
+            << x.first(pieceBytes - 1) + "e\xCC\x81"
+                                         "end"
+            << QString(x.first(pieceBytes - 1)) + QString::fromUtf8("e\xCC\x81"
+                                                                    "end");
         QTest::newRow("an invalid sequence across a piece boundary")
             << x.first(pieceBytes - 1) + "\xF0\x9F"
                                          "end"
@@ -303,7 +308,7 @@ private slots:
         v.press("Shift+Left", std::min<int>(4, lastLine.size()));
         const QString tail = v.copied();
         QVERIFY2(lastLine.endsWith(tail) && !tail.isEmpty(), qPrintable(tail));
-        QVERIFY(!tail.front().isLowSurrogate());
+        QVERIFY(!tail.front().isLowSurrogate() && !tail.front().isMark());
     }
 
     void aLineOfAManyLineTextReadsRight_data() {

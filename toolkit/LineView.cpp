@@ -55,6 +55,20 @@ constexpr int autoScrollInterval = 50;
 
 int clampToInt(qsizetype value) { return int(std::clamp<qsizetype>(value, INT_MIN, INT_MAX)); }
 
+// Whether a character belongs to the one before it on the screen: a combining mark, a joiner, a variation
+// selector or an emoji modifier.
+bool joinsPrevious(char32_t c) {
+    switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+        return true;
+    default:
+        return c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0x1F3FB && c <= 0x1F3FF) ||
+               (c >= 0xE0020 && c <= 0xE007F);
+    }
+}
+
 // The text of a part of UTF-8 bytes with every line end read as "\n".
 QString plainText(const QByteArray& bytes, qsizetype start, qsizetype end) {
     QString text;
@@ -514,13 +528,22 @@ qsizetype LineView::segmentStart(qsizetype line, qsizetype segment) const {
         return 0;
     const Span found = span(line);
     const auto* text = reinterpret_cast<const uchar*>(bytes_.constData()) + found.start;
-    const qsizetype start = segment * segmentBytes;
+    const uchar* end = text + found.end - found.start;
     // A segment never starts inside a character, so that each one is decoded and shaped whole.
+    qsizetype start = segment * segmentBytes;
     for (qsizetype lead = start; lead >= std::max<qsizetype>(0, start - 3); --lead) {
-        if (!isUtf8Continuation(text[lead]))
-            return lead == start || utf8At(text + lead, text + found.end - found.start).length > start - lead
-                       ? lead
-                       : start;
+        if (!isUtf8Continuation(text[lead])) {
+            if (utf8At(text + lead, end).length > start - lead)
+                start = lead;
+            break;
+        }
+    }
+    // Nor between a character and the marks that go with it, within reason.
+    for (int steps = 0; steps < 16 && start > 0; ++steps) {
+        const qsizetype before = utf8Before(text, start);
+        if (!joinsPrevious(utf8At(text + start, end).c) && utf8At(text + before, end).c != 0x200D)
+            break;
+        start = before;
     }
     return start;
 }

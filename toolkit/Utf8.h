@@ -55,6 +55,16 @@ inline Utf8Char utf8At(const uchar* text, const uchar* end) {
     return {c, length};
 }
 
+// Where the character that ends at at starts: a valid sequence of up to four bytes, or the one byte
+// before at.
+inline qsizetype utf8Before(const uchar* text, qsizetype at) {
+    for (qsizetype lead = at - 1; lead >= 0 && lead >= at - 4; --lead) {
+        if (!isUtf8Continuation(text[lead]))
+            return utf8At(text + lead, text + at).length == at - lead ? lead : at - 1;
+    }
+    return at - 1;
+}
+
 inline bool isAscii(const char* text, qsizetype size) {
     uchar any = 0;
     for (qsizetype at = 0; at < size; ++at)
