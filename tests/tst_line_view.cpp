@@ -2,14 +2,37 @@
 #include "toolkit/LineView.h"
 #include "toolkit/TextBox.h"
 
+#include <QAccessible>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QScrollBar>
 #include <QTest>
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 using namespace toolkit;
+
+namespace {
+
+// While it is not 0, every allocation of at least this many bytes fails, as when memory runs out.
+std::atomic<std::size_t> failingFrom = 0;
+
+} // namespace
+
+void* operator new(std::size_t size) {
+    const std::size_t limit = failingFrom.load(std::memory_order_relaxed);
+    if (limit != 0 && size >= limit)
+        throw std::bad_alloc();
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -32,6 +55,8 @@ struct Viewer {
         box.widget()->show();
         QGuiApplication::clipboard()->setText(nothingCopied);
     }
+
+    explicit Viewer(const QByteArray& bytes) : Viewer(QString()) { view->setUtf8(bytes); }
 
     void press(const QString& keys, int times = 1) {
         for (int i = 0; i < times; ++i)
@@ -60,6 +85,19 @@ QString numberedLines(int count) {
         lines << QString("line %1").arg(i);
     return lines.join("\r\n");
 }
+
+// Numbered lines whose ends take every kind in turn.
+QByteArray mixedLines(int count) {
+    const QByteArray ends[] = {"\r\n", "\n", "\r", "\xE2\x80\xA8", "\xE2\x80\xA9"};
+    QByteArray text;
+    for (int i = 0; i < count; ++i)
+        text += (i > 0 ? ends[i % 5] : QByteArray()) + "line " + QByteArray::number(i);
+    return text;
+}
+
+const QByteArray grinning = "\xF0\x9F\x98\x80";
+// The view lays out a line longer than this many bytes in pieces, one of which starts here.
+constexpr int pieceBytes = 4096;
 
 } // namespace
 
@@ -201,7 +239,8 @@ private slots:
         v.press("Down, End");
         QVERIFY(bar->value() > 0);
         QVERIFY(v.caretOnScreen());
-        v.press("Shift+Home");
+        // Over a short line and back, the caret comes back to the long line's end.
+        v.press("Up, Down, Shift+Home");
         QCOMPARE(v.copied(), line);
         QCOMPARE(bar->value(), 0);
         bar->triggerAction(QAbstractSlider::SliderToMaximum);
@@ -224,6 +263,231 @@ private slots:
         QCOMPARE(v.copied(), QString("again"));
     }
 
+    void bytesAtTheStorageBoundariesReadWhole_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("plain");
+        const QByteArray x(pieceBytes, 'x');
+        QTest::newRow("a byte-order mark is skipped") << QByteArray("\xEF\xBB\xBF"
+                                                                    "a\r\nb")
+                                                      << "a\nb";
+        QTest::newRow("a byte-order mark after the start is a character")
+            << QByteArray("a\xEF\xBB\xBF") << QString("a") + QChar(0xFEFF);
+        QTest::newRow("invalid bytes read as Qt reads them")
+            << QByteArray("a\xC3(\xE2\x82y\x80\xFF\xED\xA0\x80z")
+            << QString::fromUtf8("a\xC3(\xE2\x82y\x80\xFF\xED\xA0\x80z");
+        QTest::newRow("CR LF at the end of a line laid out whole") << x + "\r\nb" << QString(x) + "\nb";
+        QTest::newRow("CR LF just before a piece boundary")
+            << x + x.first(pieceBytes - 1) + "\r\nb" << QString(x + x.first(pieceBytes - 1)) + "\nb";
+        QTest::newRow("CR LF on a piece boundary") << x + x + "\r\nb" << QString(x + x) + "\nb";
+        QTest::newRow("CR LF ending the 64th line")
+            << QByteArray("a\r\n").repeated(63) + "b\r\nc" << QString("a\n").repeated(63) + "b\nc";
+        QTest::newRow("a 4-byte character across a piece boundary")
+            << x.first(pieceBytes - 2) + grinning + "end"
+            << QString(x.first(pieceBytes - 2)) + QString::fromUtf8(grinning) + "end";
+        QTest::newRow("a combining mark at a piece boundary")
+            << x.first(pieceBytes - 1) + "e\xCC\x81"
+                                         "end"
+            << QString(x.first(pieceBytes - 1)) + QString::fromUtf8("e\xCC\x81"
+                                                                    "end");
+        QTest::newRow("an invalid sequence across a piece boundary")
+            << x.first(pieceBytes - 1) + "\xF0\x9F"
+                                         "end"
+            << QString(x.first(pieceBytes - 1)) + QChar(0xFFFD) + QChar(0xFFFD) + "end";
+    }
+
+    void bytesAtTheStorageBoundariesReadWhole() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, plain);
+        Viewer v(bytes);
+        QCOMPARE(v.view->toPlainText(), plain);
+        v.press("Ctrl+A");
+        QCOMPARE(v.copied(), plain);
+        // Stepping back over the last line character by character reads every character whole.
+        const QString lastLine = plain.sliced(plain.lastIndexOf(u'\n') + 1);
+        v.press("Ctrl+End");
+        v.press("Shift+Left", std::min<int>(4, lastLine.size()));
+        const QString tail = v.copied();
+        QVERIFY2(lastLine.endsWith(tail) && !tail.isEmpty(), qPrintable(tail));
+        QVERIFY(!tail.front().isLowSurrogate() && !tail.front().isMark());
+    }
+
+    void aLineOfAManyLineTextReadsRight_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("times");
+        QTest::addColumn<QString>("copied");
+        QTest::newRow("first") << "Down" << 0 << "line 0";
+        QTest::newRow("last of the first index block") << "Down" << 63 << "line 63";
+        QTest::newRow("first of the second index block") << "Down" << 64 << "line 64";
+        QTest::newRow("first of a later block, coming back up") << "Up" << 871 << "line 128";
+        QTest::newRow("last") << "Up" << 0 << "line 999";
+        QTest::newRow("an empty last line") << "Down" << 1000 << "";
+    }
+
+    void aLineOfAManyLineTextReadsRight() {
+        QFETCH(QString, keys);
+        QFETCH(int, times);
+        QFETCH(QString, copied);
+        Viewer v(mixedLines(1000) + "\n");
+        QCOMPARE(v.view->lineCount(), 1001);
+        v.press(keys == "Up" ? "Ctrl+End, Up" : "Ctrl+Home");
+        v.press(keys, times);
+        v.press("Home, Shift+End");
+        QCOMPARE(v.copied(), copied.isEmpty() ? nothingCopied : copied);
+    }
+
+    void aScreenReaderReadsItems_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("ask");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("boundary");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        // In UTF-16 units with "\n" line ends: the grinning face is 6 and 7, the line end 12.
+        const QByteArray words = "Gr\xC3\xB6\xC3\x9F"
+                                 "e " +
+                                 grinning + " und\r\nzwei W\xC3\xB6rter";
+        const QString face = QString::fromUtf8(grinning);
+        const int character = QAccessible::CharBoundary;
+        const int word = QAccessible::WordBoundary;
+        const int line = QAccessible::LineBoundary;
+        QTest::newRow("a character of two units") << words << "at" << 7 << character << face << 6 << 8;
+        QTest::newRow("the character before one of two units")
+            << words << "before" << 8 << character << face << 6 << 8;
+        QTest::newRow("a word before CR LF") << words << "at" << 10 << word << "und" << 9 << 12;
+        QTest::newRow("the line end is an item of its own") << words << "at" << 12 << character << "\n"
+                                                            << 12 << 13;
+        QTest::newRow("a word after CR LF") << words << "at" << 13 << word << "zwei" << 13 << 17;
+        QTest::newRow("a line takes its line end along") << words << "at" << 0 << line
+                                                         << QString::fromUtf8("Gr\xC3\xB6\xC3\x9F"
+                                                                              "e ") +
+                                                                face + " und\n"
+                                                         << 0 << 13;
+        QTest::newRow("the line after")
+            << words << "after" << 3 << line << QString::fromUtf8("zwei W\xC3\xB6rter") << 13 << 24;
+        QTest::newRow("the line before") << words << "before" << 20 << line
+                                         << QString::fromUtf8("Gr\xC3\xB6\xC3\x9F"
+                                                              "e ") +
+                                                face + " und\n"
+                                         << 0 << 13;
+        // Lines 0 to 9 take 7 units each, lines 10 to 99 8, the rest 9.
+        const QByteArray lines = numberedLines(130).toUtf8();
+        QTest::newRow("the last line of an index block") << lines << "at" << 501 << line << "line 63\n"
+                                                         << 494 << 502;
+        QTest::newRow("the first line of an index block") << lines << "at" << 502 << line << "line 64\n"
+                                                          << 502 << 510;
+        QTest::newRow("the last line, at the very end")
+            << lines << "at" << 1059 << line << "line 129" << 1051 << 1059;
+        QTest::newRow("beyond the end") << lines << "at" << 1060 << line << "" << -1 << -1;
+    }
+
+    void aScreenReaderReadsItems() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, ask);
+        QFETCH(int, offset);
+        QFETCH(int, boundary);
+        QFETCH(QString, text);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        Viewer v(bytes);
+        QAccessibleTextInterface* reader = QAccessible::queryAccessibleInterface(v.view)->textInterface();
+        QVERIFY(reader);
+        QCOMPARE(reader->characterCount(), v.view->toPlainText().size());
+        const auto kind = QAccessible::TextBoundaryType(boundary);
+        int from = 0;
+        int to = 0;
+        const QString read = ask == "at"       ? reader->textAtOffset(offset, kind, &from, &to)
+                             : ask == "before" ? reader->textBeforeOffset(offset, kind, &from, &to)
+                                               : reader->textAfterOffset(offset, kind, &from, &to);
+        QCOMPARE(read, text);
+        QCOMPARE(from, start);
+        QCOMPARE(to, end);
+        if (start >= 0)
+            QCOMPARE(reader->text(start, end), text);
+    }
+
+    void theEndOfAHugeLineCanBeReached_data() {
+        QTest::addColumn<int>("pixelSize");
+        QTest::newRow("a 20 MB line") << 0;
+        // At 200 pixels a character the line is wider than an int can count.
+        QTest::newRow("a 20 MB line wider than 2^31 pixels") << 200;
+    }
+
+    void theEndOfAHugeLineCanBeReached() {
+        QFETCH(int, pixelSize);
+        Viewer v("short\r\n" + QByteArray(20'000'000, 'x') + "END");
+        if (pixelSize > 0) {
+            QFont font = v.view->font();
+            font.setPixelSize(pixelSize);
+            v.view->setFont(font);
+            QVERIFY(QFontMetricsF(font).averageCharWidth() * 20'000'000 > 2.2e9);
+        }
+        QScrollBar* bar = v.view->horizontalScrollBar();
+        v.press("Ctrl+End");
+        QVERIFY(bar->value() >= bar->maximum() - 1);
+        QVERIFY(v.caretOnScreen());
+        // The line's last characters are drawn just left of the caret.
+        const QRect caret = v.view->cursorRect();
+        const QImage shot = v.view->viewport()->grab().toImage();
+        const int width = int(QFontMetricsF(v.view->font()).horizontalAdvance("END"));
+        bool drawn = false;
+        for (int x = std::max(0, caret.left() - width); x < caret.left() - 1; ++x) {
+            for (int y = caret.top(); y < caret.bottom(); ++y)
+                drawn = drawn || shot.pixelColor(x, y).lightness() < 128;
+        }
+        QVERIFY(drawn);
+        v.press("Shift+Left, Shift+Left, Shift+Left");
+        QCOMPARE(v.copied(), QString("END"));
+        v.press("Home");
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(v.caretOnScreen());
+        v.press("End, Ctrl+Home, Down, End");
+        QVERIFY(v.caretOnScreen());
+        // Dragged to its end, the bar shows the line's last characters: a click on the screen's left
+        // edge puts the caret among them.
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        const QPoint left(1, v.view->cursorRect().center().y());
+        QTest::mouseClick(v.view->viewport(), Qt::LeftButton, {}, left);
+        v.press("Shift+End");
+        const QString shown = v.copied();
+        QVERIFY2(shown.endsWith("END") && shown.size() < 1000, qPrintable(QString::number(shown.size())));
+        v.press("Ctrl+A");
+        QCOMPARE(v.copied().size(), 5 + 1 + 20'000'000 + 3);
+    }
+
+    void runningOutOfMemoryWhileIndexingLeavesTheViewEmpty() {
+        Viewer v(threeLines);
+        const QByteArray many = QByteArray("x\n").repeated(64 * 10000);
+        failingFrom = 64 * 1024;
+        QVERIFY_THROWS_EXCEPTION(std::bad_alloc, v.view->setUtf8(many));
+        failingFrom = 0;
+        QCOMPARE(v.view->lineCount(), 1);
+        QCOMPARE(v.view->toPlainText(), QString());
+        QCOMPARE(v.view->verticalScrollBar()->maximum(), 0);
+        v.press("Ctrl+End, Ctrl+A");
+        QCOMPARE(v.copied(), nothingCopied);
+        v.view->setUtf8(many);
+        QCOMPARE(v.view->lineCount(), 64 * 10000 + 1);
+    }
+
+    void tabsStopEveryEightAverageCharacters_data() {
+        QTest::addColumn<QString>("font");
+        QTest::newRow("the open command's font") << "Lucida Console";
+        QTest::newRow("the information command's font") << "Microsoft Sans Serif";
+    }
+
+    void tabsStopEveryEightAverageCharacters() {
+        QFETCH(QString, font);
+        Viewer v(QString("\tx\r\nab\tx\r\n\t\tx"));
+        v.box.setFont(Font(font, 8.25));
+        const qreal stop = QFontMetricsF(v.view->font()).averageCharWidth() * 8;
+        const int start = v.pointAt(0, 0).x();
+        // The caret stands on whole pixels.
+        QVERIFY(qAbs(v.pointAt(0, 1).x() - start - stop) <= 1);
+        QVERIFY(qAbs(v.pointAt(1, 3).x() - start - stop) <= 1);
+        QVERIFY(qAbs(v.pointAt(2, 2).x() - start - 2 * stop) <= 1);
+    }
+
     void theBackColourHolds_data() {
         QTest::addColumn<bool>("enabled");
         QTest::newRow("enabled") << true;
@@ -232,7 +496,7 @@ private slots:
 
     void theBackColourHolds() {
         QFETCH(bool, enabled);
-        Viewer v("text");
+        Viewer v(QString("text"));
         v.box.setEnabled(enabled);
         const QImage shot = v.view->viewport()->grab().toImage();
         QCOMPARE(shot.pixelColor(shot.width() - 2, shot.height() - 2), Color::WhiteSmoke);

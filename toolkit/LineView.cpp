@@ -1,9 +1,10 @@
 #include "toolkit/LineView.h"
 
 #include "toolkit/LineEnds.h"
+#include "toolkit/LineViewAccessible.h"
+#include "toolkit/Utf8.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -12,191 +13,134 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTextBoundaryFinder>
-#include <QStringDecoder>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <tuple>
 
 namespace toolkit {
 namespace {
 
 // The same margin around the text as QPlainTextEdit's document margin.
 constexpr int margin = 4;
-// Longer lines are laid out in pieces of this many UTF-16 units, so a huge line costs only what shows.
-constexpr qsizetype segmentLength = 4096;
+// Every 64th line start is kept; the others are found by scanning from the nearest kept one.
+constexpr qsizetype blockLines = 64;
+// A line of up to this many bytes is laid out whole and placed exactly; a longer one is decoded and laid
+// out in pieces of about segmentBytes, so that a huge line costs only what shows.
+constexpr qsizetype wholeLineBytes = 4096;
+constexpr qsizetype segmentBytes = 512;
+// Lines at least this long keep their end in the index, so that looking up their neighbours never scans
+// them.
+constexpr qsizetype longLineBytes = 16384;
 // The laid-out pieces kept for scrolling back, reckoned in units of 256 characters.
 constexpr int layoutsKept = 1024;
+// At most this many pieces of one line are laid out for one row, however narrow they are.
+constexpr qsizetype segmentsPerRow = 64;
+// Up to this many bytes a copy is made at once; a larger one is made only when a program asks for it.
+constexpr qsizetype copiedAtOnce = 1 << 20;
+// The horizontal scroll bar's range stays well inside an int; wider content is scaled to fit it.
+constexpr qreal scrollRange = 1 << 30;
 constexpr int autoScrollInterval = 50;
-
-std::unique_ptr<QTextLayout> laidOut(const QString& text, const QFont& font) {
-    auto layout = std::make_unique<QTextLayout>(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);
-    layout->beginLayout();
-    layout->createLine();
-    layout->endLayout();
-    return layout;
-}
 
 int clampToInt(qsizetype value) { return int(std::clamp<qsizetype>(value, INT_MIN, INT_MAX)); }
 
-QAccessibleInterface* accessibleLineView(const QString&, QObject* object);
+// Whether a character belongs to the one before it on the screen: a combining mark, a joiner, a variation
+// selector or an emoji modifier.
+bool joinsPrevious(char32_t c) {
+    switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+        return true;
+    default:
+        return c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0x1F3FB && c <= 0x1F3FF) ||
+               (c >= 0xE0020 && c <= 0xE007F);
+    }
+}
 
-} // namespace
+// The text of a part of UTF-8 bytes with every line end read as "\n".
+QString plainText(const QByteArray& bytes, qsizetype start, qsizetype end) {
+    QString text;
+    text.reserve(end - start);
+    const char* data = bytes.constData();
+    for (qsizetype at = start; at < end;) {
+        const qsizetype lineEnd = std::min(findLineEnd(data, at, end), end);
+        appendUtf8(text, data + at, lineEnd - at, nullptr);
+        if (lineEnd == end)
+            break;
+        text += u'\n';
+        at = lineEnd + lineEndLength(data, lineEnd, bytes.size());
+    }
+    return text;
+}
 
-// What a screen reader reads of the view: its text, caret and selection, counted in the "\n" form.
-class LineViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+// The clipboard's copy of a large selection: its text is built only when a program asks for it, from
+// bytes shared with the view, so that copying never holds up the window.
+class SelectedText : public QMimeData {
 public:
-    explicit LineViewAccessible(LineView* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
+    SelectedText(QByteArray bytes, qsizetype start, qsizetype end)
+        : bytes_(std::move(bytes))
+        , start_(start)
+        , end_(end) {}
 
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
+    QStringList formats() const override {
+        return {QStringLiteral("text/plain"), QStringLiteral("text/plain;charset=utf-8")};
     }
+    bool hasFormat(const QString& mimeType) const override { return formats().contains(mimeType); }
 
-    QAccessible::State state() const override {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.readOnly = true;
-        state.multiLine = true;
-        state.selectableText = true;
-        return state;
-    }
-
-    void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
-        *startOffset = *endOffset = 0;
-        if (selectionIndex != 0 || !view()->hasSelection())
-            return;
-        const auto [from, to] = view()->selection();
-        *startOffset = offset(from);
-        *endOffset = offset(to);
-    }
-    int selectionCount() const override { return view()->hasSelection() ? 1 : 0; }
-    void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
-    void removeSelection(int) override { setSelection(0, cursorPosition(), cursorPosition()); }
-    void setSelection(int, int startOffset, int endOffset) override {
-        view()->anchor_ = view()->plainPosition(startOffset);
-        view()->moveCaret(view()->plainPosition(endOffset), true);
-    }
-
-    int cursorPosition() const override { return offset(view()->caret_); }
-    void setCursorPosition(int position) override {
-        view()->moveCaret(view()->plainPosition(position), false);
-    }
-
-    QString text(QAccessible::Text kind) const override { return QAccessibleWidget::text(kind); }
-    QString text(int startOffset, int endOffset) const override {
-        if (startOffset >= endOffset)
-            return QString();
-        return view()->textBetween(view()->plainPosition(startOffset), view()->plainPosition(endOffset));
-    }
-    // The whole text is never built for these: a line, or an item of it, is all a reader asks for.
-    QString textAtOffset(int at, QAccessible::TextBoundaryType boundary, int* startOffset,
-                         int* endOffset) const override {
-        *startOffset = *endOffset = -1;
-        if (boundary == QAccessible::NoBoundary) {
-            *startOffset = 0;
-            *endOffset = characterCount();
-            return text(0, *endOffset);
-        }
-        if (at < 0 || at > characterCount())
-            return QString();
-        const LineView::Position position = view()->plainPosition(at);
-        const qsizetype lineStart = view()->plainStart(position.line);
-        const QString line = view()->lineText(position.line).toString();
-        if (boundary == QAccessible::LineBoundary || boundary == QAccessible::ParagraphBoundary) {
-            *startOffset = int(lineStart);
-            *endOffset = int(std::min<qsizetype>(characterCount(), lineStart + line.size() + 1));
-            return text(*startOffset, *endOffset);
-        }
-        const auto kind = boundary == QAccessible::CharBoundary   ? QTextBoundaryFinder::Grapheme
-                          : boundary == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
-                                                                  : QTextBoundaryFinder::Sentence;
-        if (position.column == line.size()) {
-            // The line end is an item of its own.
-            *startOffset = at;
-            *endOffset = std::min(characterCount(), at + 1);
-            return text(*startOffset, *endOffset);
-        }
-        QTextBoundaryFinder items(kind, line);
-        items.setPosition(position.column);
-        const qsizetype from = items.isAtBoundary() ? items.position() : items.toPreviousBoundary();
-        items.setPosition(position.column);
-        const qsizetype to = items.toNextBoundary();
-        *startOffset = int(lineStart + std::max<qsizetype>(0, from));
-        *endOffset = int(lineStart + (to < 0 ? line.size() : to));
-        return text(*startOffset, *endOffset);
-    }
-    QString textBeforeOffset(int at, QAccessible::TextBoundaryType boundary, int* startOffset,
-                             int* endOffset) const override {
-        int start = 0;
-        int end = 0;
-        textAtOffset(at, boundary, &start, &end);
-        *startOffset = *endOffset = -1;
-        return start > 0 ? textAtOffset(start - 1, boundary, startOffset, endOffset) : QString();
-    }
-    QString textAfterOffset(int at, QAccessible::TextBoundaryType boundary, int* startOffset,
-                            int* endOffset) const override {
-        int start = 0;
-        int end = 0;
-        textAtOffset(at, boundary, &start, &end);
-        *startOffset = *endOffset = -1;
-        return end >= 0 && end < characterCount() ? textAtOffset(end, boundary, startOffset, endOffset)
-                                                  : QString();
-    }
-    int characterCount() const override {
-        const qsizetype last = view()->lineCount() - 1;
-        return offset(LineView::Position{last, view()->lineText(last).size()});
-    }
-
-    QRect characterRect(int at) const override {
-        const LineView::Position position = view()->plainPosition(at);
-        const qsizetype length = view()->lineText(position.line).size();
-        const qreal left = view()->xAt(position);
-        const qreal right = position.column < length
-                                ? view()->xAt(LineView::Position{position.line, position.column + 1})
-                                : left + view()->averageCharWidth_;
-        const qsizetype row = position.line - view()->verticalScrollBar()->value();
-        const QRect inViewport(int(std::floor(left)) + margin - view()->horizontalScrollBar()->value(),
-                               clampToInt(margin + row * view()->rowHeight_),
-                               std::max(1, int(std::ceil(right - left))), view()->rowHeight_);
-        return QRect(view()->viewport()->mapToGlobal(inViewport.topLeft()), inViewport.size());
-    }
-    int offsetAtPoint(const QPoint& point) const override {
-        return offset(view()->positionAt(view()->viewport()->mapFromGlobal(point)));
-    }
-    void scrollToSubstring(int startIndex, int) override { setCursorPosition(startIndex); }
-    QString attributes(int, int* startOffset, int* endOffset) const override {
-        *startOffset = 0;
-        *endOffset = characterCount();
-        return QString();
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType) const override {
+        if (!hasFormat(mimeType))
+            return QVariant();
+        if (text_.isNull())
+            text_ = plainText(bytes_, start_, end_);
+        return text_;
     }
 
 private:
-    LineView* view() const { return static_cast<LineView*>(widget()); }
-    int offset(LineView::Position position) const { return clampToInt(view()->plainOffset(position)); }
+    QByteArray bytes_;
+    qsizetype start_;
+    qsizetype end_;
+    mutable QString text_;
 };
 
-namespace {
-
-QAccessibleInterface* accessibleLineView(const QString&, QObject* object) {
-    if (auto* view = dynamic_cast<LineView*>(object))
-        return new LineViewAccessible(view);
-    return nullptr;
-}
-
 } // namespace
+
+// One piece of a line, decoded and laid out. Columns are byte offsets within the line; the layout counts
+// UTF-16 units.
+struct LineView::Segment {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    QTextLayout layout;
+    // Where each UTF-16 unit of the layout's text starts, counted in bytes from start, and the end; empty
+    // where each byte is one unit.
+    std::vector<int> units;
+    qreal width = 0;
+
+    int unitAt(qsizetype column) const {
+        const int offset = int(column - start);
+        if (units.empty())
+            return offset;
+        return int(std::lower_bound(units.begin(), units.end(), offset) - units.begin());
+    }
+    qsizetype columnAt(int unit) const {
+        if (units.empty())
+            return start + std::clamp<qsizetype>(unit, 0, end - start);
+        return start + units[size_t(std::clamp(unit, 0, int(units.size()) - 1))];
+    }
+    qreal xOf(qsizetype column) const { return layout.lineAt(0).cursorToX(unitAt(column)); }
+};
 
 LineView::LineView(QWidget* parent) : QAbstractScrollArea(parent) {
     static const bool accessible = [] {
@@ -212,79 +156,36 @@ LineView::LineView(QWidget* parent) : QAbstractScrollArea(parent) {
 
 LineView::~LineView() = default;
 
-void LineView::setPlainText(const QString& text) {
+void LineView::setUtf8(QByteArray bytes) {
+    // Emptied first, so that running out of memory while indexing leaves an empty view and no half index.
     layouts_.clear();
-    segmentEnds_.clear();
-    plainStarts_.clear();
-    text_ = text;
-    starts_.clear();
-    starts_.push_back(0);
-    lineFeedsOnly_ = true;
-    longestLine_ = 0;
-    longestLength_ = 0;
-    const char16_t* data = QStringView(text_).utf16();
-    const qsizetype size = text_.size();
-    // Reserved, not used: memory that is never touched costs nothing, and the index seldom moves.
-    starts_.reserve(size_t(size / 16 + 1));
-    qsizetype lineStart = 0;
-    forEachLineEnd(data, size, true, [&](qsizetype at) {
-        // The LF of a CR LF was taken with its CR.
-        if (at < lineStart)
-            return;
-        if (at - lineStart > longestLength_) {
-            longestLength_ = at - lineStart;
-            longestLine_ = lineCount() - 1;
-        }
-        const char16_t c = data[at];
-        if (c != u'\n')
-            lineFeedsOnly_ = false;
-        lineStart = c == u'\r' && at + 1 < size && data[at + 1] == u'\n' ? at + 2 : at + 1;
-        starts_.push_back(lineStart);
-    });
-    if (size - lineStart > longestLength_) {
-        longestLength_ = size - lineStart;
-        longestLine_ = lineCount() - 1;
-    }
+    bytes_ = QByteArray();
+    lines_ = Lines();
+    lastLine_ = -1;
+    std::vector<qsizetype>().swap(plainBlockStarts_);
+    plainLength_ = -1;
     anchor_ = caret_ = Position();
     preferredX_ = 0;
     widest_ = 0;
-    estimateWidth();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
+    try {
+        lines_ = indexed(bytes);
+    } catch (...) {
+        updateScrollBars();
+        viewport()->update();
+        throw;
+    }
+    bytes_ = std::move(bytes);
     updateScrollBars();
     viewport()->update();
     // Only the caret's return to the start is announced: an update event would carry the whole text.
     announceCaret();
 }
 
-void LineView::setUtf8(QByteArray bytes) {
-    try {
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        QString text = decoder.decode(bytes);
-        bytes = QByteArray();
-        setPlainText(text);
-    } catch (...) {
-        setPlainText(QString());
-        throw;
-    }
-    if (text_.isEmpty()) {
-        std::vector<qsizetype>{0}.swap(starts_);
-        std::vector<qsizetype>().swap(plainStarts_);
-    }
-}
+void LineView::setPlainText(const QString& text) { setUtf8(text.toUtf8()); }
 
-QString LineView::toPlainText() const {
-    if (lineFeedsOnly_)
-        return text_;
-    QString plain;
-    plain.reserve(text_.size());
-    for (qsizetype line = 0; line < lineCount(); ++line) {
-        if (line > 0)
-            plain += u'\n';
-        plain += lineText(line);
-    }
-    return plain;
-}
+QString LineView::toPlainText() const { return textBetween(Position(), endOf(lineCount() - 1)); }
 
 QString LineView::selectedText() const {
     const auto [from, to] = selection();
@@ -293,21 +194,21 @@ QString LineView::selectedText() const {
 
 void LineView::selectAll() {
     anchor_ = Position();
-    caret_ = Position{lineCount() - 1, lineText(lineCount() - 1).size()};
+    caret_ = endOf(lineCount() - 1);
     viewport()->update();
     announceCaret();
 }
 
 void LineView::copy() const {
     if (hasSelection())
-        QGuiApplication::clipboard()->setText(selectedText());
+        putOnClipboard(false);
 }
 
 QRect LineView::cursorRect() const {
     const qsizetype row = caret_.line - verticalScrollBar()->value();
     const int y = clampToInt(margin + row * rowHeight_);
-    const int x = margin + int(std::floor(xAt(caret_))) - horizontalScrollBar()->value();
-    return QRect(x, y, 1, rowHeight_);
+    const qreal x = std::clamp<qreal>(std::floor(screenX(caret_)), -1e6, 1e6);
+    return QRect(margin + int(x), y, 1, rowHeight_);
 }
 
 bool LineView::event(QEvent* event) {
@@ -334,11 +235,10 @@ void LineView::paintEvent(QPaintEvent* event) {
     painter.setPen(colours.color(QPalette::Text));
     const QRect area = event->rect();
     const qsizetype first = verticalScrollBar()->value();
-    const int scrolled = horizontalScrollBar()->value();
     const qsizetype from = first + std::max(0, area.top() - margin) / rowHeight_;
     const qsizetype to = std::min(lineCount() - 1, first + std::max(0, area.bottom() - margin) / rowHeight_);
-    const qreal left = scrolled + area.left() - margin;
-    const qreal right = scrolled + area.right() - margin;
+    const qreal left = area.left() - margin;
+    const qreal right = area.right() - margin;
 
     QTextLayout::FormatRange highlight;
     highlight.format.setBackground(colours.brush(QPalette::Highlight));
@@ -347,33 +247,30 @@ void LineView::paintEvent(QPaintEvent* event) {
 
     for (qsizetype line = from; line <= to; ++line) {
         const int y = margin + int(line - first) * rowHeight_;
-        const qsizetype length = lineText(line).size();
         const qsizetype count = segmentCount(line);
-        qsizetype segment = 0;
-        while (segment + 1 < count && segmentX(line, segment + 1) <= left)
-            ++segment;
         const qsizetype selectionStart = line == selectedFrom.line ? selectedFrom.column : 0;
-        const qsizetype selectionEnd = line == selectedTo.line ? selectedTo.column : length;
+        const qsizetype selectionEnd = line == selectedTo.line ? selectedTo.column : lineLength(line);
         const bool lineSelected = line >= selectedFrom.line && line <= selectedTo.line;
-        qreal x = segmentX(line, segment);
-        for (; segment < count && x <= right; ++segment) {
-            const qsizetype start = segmentStart(line, segment);
-            const qsizetype end = segmentEnd(line, segment);
+        auto [segment, x] = anchor(line);
+        // The pieces on screen are drawn one after the other from the one under the left edge.
+        for (qsizetype drawn = 0; segment < count && x <= right && drawn < segmentsPerRow;
+             ++segment, ++drawn) {
+            const Segment& piece = layout(line, segment);
             QList<QTextLayout::FormatRange> selections;
-            if (lineSelected && selectionStart < end && selectionEnd > start) {
-                highlight.start = int(std::max(selectionStart, start) - start);
-                highlight.length = int(std::min(selectionEnd, end) - start) - highlight.start;
+            if (lineSelected && selectionStart < piece.end && selectionEnd > piece.start) {
+                highlight.start = piece.unitAt(std::max(selectionStart, piece.start));
+                highlight.length = piece.unitAt(std::min(selectionEnd, piece.end)) - highlight.start;
                 selections.append(highlight);
             }
-            const QTextLayout& pieces = layout(line, segment);
-            pieces.draw(&painter, QPointF(margin - scrolled + x, y), selections);
-            x += pieces.lineAt(0).naturalTextWidth();
+            if (x + piece.width >= left)
+                piece.layout.draw(&painter, QPointF(margin + x, y), selections);
+            x += piece.width;
         }
         // A selected line end shows as a blank's width of highlight after the line's last character.
         if (segment == count && lineSelected && line < selectedTo.line && x <= right)
-            painter.fillRect(
-                QRectF(margin - scrolled + x, y, QFontMetricsF(font()).horizontalAdvance(u' '), rowHeight_),
-                colours.brush(QPalette::Highlight));
+            painter.fillRect(QRectF(margin + x, y, QFontMetricsF(font()).horizontalAdvance(u' '), rowHeight_),
+                             colours.brush(QPalette::Highlight));
+        noteWidth(lineWidth(line, false));
     }
 
     if (caretShown_ && hasFocus() && caret_.line >= from && caret_.line <= to)
@@ -441,7 +338,7 @@ void LineView::keyPressEvent(QKeyEvent* event) {
         const bool vertical = entry.motion == Motion::NextLine || entry.motion == Motion::PreviousLine ||
                               entry.motion == Motion::NextPage || entry.motion == Motion::PreviousPage;
         if (!vertical)
-            preferredX_ = xAt(caret_);
+            preferredX_ = contentX(caret_);
         event->accept();
         return;
     }
@@ -455,7 +352,7 @@ void LineView::mousePressEvent(QMouseEvent* event) {
     }
     lastMouse_ = event->position().toPoint();
     moveCaret(positionAt(lastMouse_), event->modifiers() & Qt::ShiftModifier);
-    preferredX_ = xAt(caret_);
+    preferredX_ = contentX(caret_);
     selecting_ = true;
 }
 
@@ -464,7 +361,7 @@ void LineView::mouseMoveEvent(QMouseEvent* event) {
         return;
     lastMouse_ = event->position().toPoint();
     moveCaret(positionAt(lastMouse_), true);
-    preferredX_ = xAt(caret_);
+    preferredX_ = contentX(caret_);
     // Held outside the text, the mouse keeps the view scrolling towards it.
     if (viewport()->rect().contains(lastMouse_))
         autoScrollTimer_.stop();
@@ -495,7 +392,7 @@ void LineView::contextMenuEvent(QContextMenuEvent* event) {
     copying->setEnabled(hasSelection());
     QAction* all = menu.addAction(QCoreApplication::translate("QWidgetTextControl", "Select All") + u'\t' +
                                   QKeySequence(QKeySequence::SelectAll).toString(QKeySequence::NativeText));
-    all->setEnabled(lineCount() > 1 || !lineText(0).isEmpty());
+    all->setEnabled(lineCount() > 1 || lineLength(0) > 0);
     QAction* chosen = menu.exec(event->globalPos());
     if (chosen == copying) {
         copy();
@@ -532,80 +429,227 @@ void LineView::timerEvent(QTimerEvent* event) {
     }
 }
 
-QStringView LineView::lineText(qsizetype line) const {
-    return QStringView(text_).sliced(starts_[line], lineEnd(line) - starts_[line]);
+LineView::Lines LineView::indexed(const QByteArray& bytes) {
+    Lines lines;
+    const char* text = bytes.constData();
+    const qsizetype size = bytes.size();
+    lines.textStart = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    qsizetype start = lines.textStart;
+    qsizetype line = 0;
+    const auto ended = [&](qsizetype end, qsizetype next) {
+        if (end - start > lines.longestLength) {
+            lines.longestLength = end - start;
+            lines.longest = line;
+        }
+        if (end - start >= longLineBytes)
+            lines.longLines.push_back(LongLine{line, Span{start, end, next}});
+        ++line;
+        if (line % blockLines == 0)
+            lines.blockStarts.push_back(next);
+        start = next;
+    };
+    // Every byte that may end a line is looked at once, sixteen at a time where the processor allows,
+    // since files of many millions of lines are indexed whole.
+    qsizetype at = start;
+#if defined(__SSE2__)
+    for (; at + 16 <= size; at += 16) {
+        for (unsigned bits = lineEndBits(text + at); bits; bits &= bits - 1) {
+            const qsizetype end = at + __builtin_ctz(bits);
+            // The LF of a CR LF and the bytes of a separator were taken with the line end they belong to.
+            if (end < start)
+                continue;
+            if (const int length = lineEndLength(text, end, size))
+                ended(end, end + length);
+        }
+    }
+#endif
+    for (; at < size; ++at) {
+        if (at < start)
+            continue;
+        if (const int length = lineEndLength(text, at, size))
+            ended(at, at + length);
+    }
+    // The last line, empty after a last line end, has no end of its own.
+    if (size - start > lines.longestLength) {
+        lines.longestLength = size - start;
+        lines.longest = line;
+    }
+    if (size - start >= longLineBytes)
+        lines.longLines.push_back(LongLine{line, Span{start, size, size}});
+    lines.count = line + 1;
+    return lines;
 }
 
-qsizetype LineView::lineEnd(qsizetype line) const {
-    if (line + 1 >= lineCount())
-        return text_.size();
-    qsizetype end = starts_[line + 1] - 1;
-    if (end > starts_[line] && text_.at(end) == u'\n' && text_.at(end - 1) == u'\r')
-        --end;
-    return end;
+LineView::Span LineView::span(qsizetype line) const {
+    if (line == lastLine_)
+        return lastSpan_;
+    const char* text = bytes_.constData();
+    const qsizetype size = bytes_.size();
+    const qsizetype block = line / blockLines;
+    qsizetype current = block * blockLines;
+    qsizetype at = block == 0 ? lines_.textStart : lines_.blockStarts[size_t(block - 1)];
+    if (lastLine_ >= current && lastLine_ < line) {
+        current = lastLine_ + 1;
+        at = lastSpan_.next;
+    }
+    auto longLine =
+        std::lower_bound(lines_.longLines.begin(), lines_.longLines.end(), current,
+                         [](const LongLine& each, qsizetype number) { return each.line < number; });
+    Span found;
+    for (;; ++current) {
+        if (longLine != lines_.longLines.end() && longLine->line == current) {
+            found = longLine->span;
+            ++longLine;
+        } else {
+            const qsizetype end = findLineEnd(text, at, size);
+            found = Span{at, end, end < size ? end + lineEndLength(text, end, size) : size};
+        }
+        if (current == line)
+            break;
+        at = found.next;
+    }
+    lastLine_ = line;
+    lastSpan_ = found;
+    return found;
+}
+
+qsizetype LineView::lineLength(qsizetype line) const {
+    const Span found = span(line);
+    return found.end - found.start;
 }
 
 qsizetype LineView::segmentCount(qsizetype line) const {
-    return std::max<qsizetype>(1, (lineText(line).size() + segmentLength - 1) / segmentLength);
+    const qsizetype length = lineLength(line);
+    return length <= wholeLineBytes ? 1 : (length + segmentBytes - 1) / segmentBytes;
 }
 
 qsizetype LineView::segmentStart(qsizetype line, qsizetype segment) const {
     if (segment == 0)
         return 0;
-    qsizetype start = segment * segmentLength;
-    // A segment never starts inside a surrogate pair, so that each character is shaped whole.
-    if (QChar::isLowSurrogate(text_.at(starts_[line] + start).unicode()))
-        --start;
+    const Span found = span(line);
+    const auto* text = reinterpret_cast<const uchar*>(bytes_.constData()) + found.start;
+    const uchar* end = text + found.end - found.start;
+    // A segment never starts inside a character, so that each one is decoded and shaped whole.
+    qsizetype start = segment * segmentBytes;
+    for (qsizetype lead = start; lead >= std::max<qsizetype>(0, start - 3); --lead) {
+        if (!isUtf8Continuation(text[lead])) {
+            if (utf8At(text + lead, end).length > start - lead)
+                start = lead;
+            break;
+        }
+    }
+    // Nor between a character and the marks that go with it, within reason.
+    for (int steps = 0; steps < 16 && start > 0; ++steps) {
+        const qsizetype before = utf8Before(text, start);
+        if (!joinsPrevious(utf8At(text + start, end).c) && utf8At(text + before, end).c != 0x200D)
+            break;
+        start = before;
+    }
     return start;
 }
 
 qsizetype LineView::segmentEnd(qsizetype line, qsizetype segment) const {
-    return segment + 1 < segmentCount(line) ? segmentStart(line, segment + 1) : lineText(line).size();
+    return segment + 1 < segmentCount(line) ? segmentStart(line, segment + 1) : lineLength(line);
 }
 
 qsizetype LineView::segmentAt(qsizetype line, qsizetype column) const {
-    qsizetype segment = std::min(column / segmentLength, segmentCount(line) - 1);
+    qsizetype segment = std::min(column / segmentBytes, segmentCount(line) - 1);
     if (segment > 0 && column < segmentStart(line, segment))
         --segment;
     return segment;
 }
 
-QTextLayout& LineView::layout(qsizetype line, qsizetype segment) const {
+const LineView::Segment& LineView::layout(qsizetype line, qsizetype segment) const {
     const std::pair key(line, segment);
-    if (QTextLayout* cached = layouts_.object(key))
+    if (Segment* cached = layouts_.object(key))
         return *cached;
-    const qsizetype start = segmentStart(line, segment);
-    std::unique_ptr<QTextLayout> made =
-        laidOut(lineText(line).sliced(start, segmentEnd(line, segment) - start).toString(), font());
-    if (segmentCount(line) == 1)
-        noteWidth(made->lineAt(0).naturalTextWidth());
-    QTextLayout& kept = *made;
-    layouts_.insert(key, made.release(), 1 + (segmentEnd(line, segment) - start) / 256);
+    auto made = std::make_unique<Segment>();
+    made->start = segmentStart(line, segment);
+    made->end = segmentEnd(line, segment);
+    QString text;
+    appendUtf8(text, bytes_.constData() + span(line).start + made->start, made->end - made->start,
+               &made->units);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    // Tabs stop every eight average characters, as in the platform's own text box.
+    option.setTabStopDistance(tabStop_);
+    made->layout.setText(text);
+    made->layout.setFont(font());
+    made->layout.setTextOption(option);
+    made->layout.setCacheEnabled(true);
+    made->layout.beginLayout();
+    made->layout.createLine();
+    made->layout.endLayout();
+    made->width = made->layout.lineAt(0).naturalTextWidth();
+    Segment& kept = *made;
+    layouts_.insert(key, made.release(), 1 + int(text.size() / 256));
     return kept;
 }
 
-qreal LineView::segmentX(qsizetype line, qsizetype segment) const {
-    if (segment == 0)
-        return 0;
-    std::vector<qreal>& ends = segmentEnds_[line];
-    while (qsizetype(ends.size()) < segment) {
-        const qsizetype measured = qsizetype(ends.size());
-        const qsizetype start = segmentStart(line, measured);
-        const qreal width =
-            laidOut(lineText(line).sliced(start, segmentEnd(line, measured) - start).toString(), font())
-                ->lineAt(0)
-                .naturalTextWidth();
-        ends.push_back((ends.empty() ? 0 : ends.back()) + width);
-        noteWidth(ends.back());
-    }
-    return ends[segment - 1];
+qreal LineView::slotX(qsizetype line, qsizetype segment) const {
+    return segment == 0 ? 0 : qreal(segmentStart(line, segment)) * averageCharWidth_;
 }
 
-qreal LineView::xAt(Position position) const {
+qreal LineView::slotWidth(qsizetype line, qsizetype segment, bool measured) const {
+    const qsizetype count = segmentCount(line);
+    if (count == 1)
+        return layout(line, 0).width;
+    if (segment + 1 < count)
+        return slotX(line, segment + 1) - slotX(line, segment);
+    // The last slot is wide enough for its piece and for a screen, so that the scroll position that shows
+    // the line's end lies in it.
+    const qreal room = std::max(1, viewport()->width() - 2 * margin - 1);
+    const qreal reckoned = qreal(lineLength(line) - segmentStart(line, segment)) * averageCharWidth_;
+    const Segment* piece = measured ? &layout(line, segment) : layouts_.object(std::pair(line, segment));
+    return std::max({reckoned, piece ? piece->width : 0, room});
+}
+
+qreal LineView::lineWidth(qsizetype line, bool measured) const {
+    const qsizetype last = segmentCount(line) - 1;
+    return slotX(line, last) + slotWidth(line, last, measured);
+}
+
+qsizetype LineView::slotAt(qsizetype line, qreal x) const {
+    const qsizetype count = segmentCount(line);
+    if (count == 1)
+        return 0;
+    qsizetype segment =
+        std::clamp<qsizetype>(qsizetype(x / (qreal(segmentBytes) * averageCharWidth_)), 0, count - 1);
+    while (segment > 0 && slotX(line, segment) > x)
+        --segment;
+    while (segment + 1 < count && slotX(line, segment + 1) <= x)
+        ++segment;
+    return segment;
+}
+
+std::pair<qsizetype, qreal> LineView::anchor(qsizetype line) const {
+    const qreal x = scrollX();
+    const qsizetype segment = slotAt(line, x);
+    const qreal into = x - slotX(line, segment);
+    const qreal slot = slotWidth(line, segment);
+    const qreal width = layout(line, segment).width;
+    if (into > slot)
+        return {segment, -width - (into - slot)};
+    return {segment, slot > 0 ? -into * width / slot : -into};
+}
+
+qreal LineView::screenX(Position position) const {
+    const auto [first, origin] = anchor(position.line);
     const qsizetype segment = segmentAt(position.line, position.column);
-    const qreal x = segmentX(position.line, segment);
-    const int column = int(position.column - segmentStart(position.line, segment));
-    return x + layout(position.line, segment).lineAt(0).cursorToX(column);
+    if (segment < first || segment - first >= segmentsPerRow)
+        return contentX(position) - scrollX();
+    qreal x = origin;
+    for (qsizetype each = first; each < segment; ++each)
+        x += layout(position.line, each).width;
+    return x + layout(position.line, segment).xOf(position.column);
+}
+
+qreal LineView::contentX(Position position) const {
+    const qsizetype segment = segmentAt(position.line, position.column);
+    const qreal x = layout(position.line, segment).xOf(position.column);
+    const qreal width = layout(position.line, segment).width;
+    const qreal slot = slotWidth(position.line, segment);
+    return slotX(position.line, segment) + (width > 0 ? x * slot / width : 0);
 }
 
 LineView::Position LineView::positionAt(QPoint point) const {
@@ -616,39 +660,54 @@ LineView::Position LineView::positionAt(QPoint point) const {
     if (line < 0)
         return Position();
     if (line >= lineCount())
-        return Position{lineCount() - 1, lineText(lineCount() - 1).size()};
-    return Position{line, columnAt(line, point.x() - margin + horizontalScrollBar()->value())};
+        return endOf(lineCount() - 1);
+    return Position{line, columnAt(line, point.x() - margin)};
 }
 
 qsizetype LineView::columnAt(qsizetype line, qreal x) const {
+    auto [segment, origin] = anchor(line);
+    // Left of the pieces on screen the place is reckoned through the content.
+    if (x < origin)
+        return columnAtContentX(line, scrollX() + x);
+    const qsizetype count = segmentCount(line);
+    for (qsizetype steps = 0; segment + 1 < count && steps < segmentsPerRow; ++steps) {
+        const qreal width = layout(line, segment).width;
+        if (x < origin + width)
+            break;
+        origin += width;
+        ++segment;
+    }
+    const Segment& piece = layout(line, segment);
+    return piece.columnAt(piece.layout.lineAt(0).xToCursor(x - origin, QTextLine::CursorBetweenCharacters));
+}
+
+qsizetype LineView::columnAtContentX(qsizetype line, qreal x) const {
     if (x <= 0)
         return 0;
-    const qsizetype count = segmentCount(line);
-    qsizetype segment = 0;
-    while (segment + 1 < count && segmentX(line, segment + 1) <= x)
-        ++segment;
-    const qreal start = segmentX(line, segment);
-    return segmentStart(line, segment) +
-           layout(line, segment).lineAt(0).xToCursor(x - start, QTextLine::CursorBetweenCharacters);
+    const qsizetype segment = slotAt(line, x);
+    const qreal into = x - slotX(line, segment);
+    const qreal slot = slotWidth(line, segment);
+    const Segment& piece = layout(line, segment);
+    const qreal scaled = slot > 0 && into <= slot ? into * piece.width / slot : piece.width + into - slot;
+    return piece.columnAt(piece.layout.lineAt(0).xToCursor(scaled, QTextLine::CursorBetweenCharacters));
 }
 
 LineView::Position LineView::moved(Position from, Motion motion) const {
     const qsizetype last = lineCount() - 1;
-    const qsizetype length = lineText(from.line).size();
+    const qsizetype length = lineLength(from.line);
     const auto step = [this, from](bool forward, QTextLayout::CursorMode mode) {
         qsizetype segment = segmentAt(from.line, from.column);
         if (forward && from.column == segmentEnd(from.line, segment))
             ++segment;
         else if (!forward && segment > 0 && from.column == segmentStart(from.line, segment))
             --segment;
-        const qsizetype start = segmentStart(from.line, segment);
-        const QTextLayout& pieces = layout(from.line, segment);
-        const int column = int(from.column - start);
-        return start + (forward ? pieces.nextCursorPosition(column, mode)
-                                : pieces.previousCursorPosition(column, mode));
+        const Segment& piece = layout(from.line, segment);
+        const int unit = piece.unitAt(from.column);
+        return piece.columnAt(forward ? piece.layout.nextCursorPosition(unit, mode)
+                                      : piece.layout.previousCursorPosition(unit, mode));
     };
     const auto atPreferredX = [this](qsizetype line) {
-        return Position{line, columnAt(line, preferredX_)};
+        return Position{line, columnAtContentX(line, preferredX_)};
     };
     switch (motion) {
     case Motion::NextChar:
@@ -663,7 +722,7 @@ LineView::Position LineView::moved(Position from, Motion motion) const {
             return Position{from.line,
                             step(false, motion == Motion::PreviousChar ? QTextLayout::SkipCharacters
                                                                        : QTextLayout::SkipWords)};
-        return from.line > 0 ? Position{from.line - 1, lineText(from.line - 1).size()} : from;
+        return from.line > 0 ? endOf(from.line - 1) : from;
     case Motion::NextLine:
         return from.line < last ? atPreferredX(from.line + 1) : Position{from.line, length};
     case Motion::PreviousLine:
@@ -679,9 +738,15 @@ LineView::Position LineView::moved(Position from, Motion motion) const {
     case Motion::StartOfText:
         return Position();
     case Motion::EndOfText:
-        return Position{last, lineText(last).size()};
+        return endOf(last);
     }
     return from;
+}
+
+qreal LineView::scrollX() const { return qreal(horizontalScrollBar()->value()) * scrollScale_; }
+
+void LineView::setScrollX(qreal x) {
+    horizontalScrollBar()->setValue(int(std::clamp<qreal>(std::round(x / scrollScale_), 0, INT_MAX)));
 }
 
 int LineView::rowsOnScreen() const { return std::max(1, (viewport()->height() - margin) / rowHeight_); }
@@ -690,21 +755,11 @@ void LineView::fontChanged() {
     const QFontMetricsF metrics(font());
     rowHeight_ = std::max(1, int(std::ceil(metrics.lineSpacing())));
     averageCharWidth_ = std::max<qreal>(1, metrics.averageCharWidth());
+    tabStop_ = metrics.averageCharWidth() * 8;
     layouts_.clear();
-    segmentEnds_.clear();
     widest_ = 0;
-    estimateWidth();
     updateScrollBars();
     viewport()->update();
-}
-
-void LineView::estimateWidth() {
-    // The longest line is measured when it is laid out whole; a longer one is reckoned by its length
-    // until its pieces are measured. Other lines widen the range once they have been on the screen.
-    if (longestLength_ <= segmentLength)
-        estimatedWidth_ = layout(longestLine_, 0).lineAt(0).naturalTextWidth();
-    else
-        estimatedWidth_ = qreal(longestLength_) * averageCharWidth_;
 }
 
 void LineView::noteWidth(qreal width) const {
@@ -715,19 +770,24 @@ void LineView::noteWidth(qreal width) const {
 }
 
 void LineView::updateScrollBars() {
+    // The longest line is measured now; other lines widen the range once they have been on the screen.
+    noteWidth(lineWidth(lines_.longest));
     widthGrew_ = false;
     const int rows = rowsOnScreen();
     QScrollBar* vertical = verticalScrollBar();
     vertical->setRange(0, clampToInt(std::max<qsizetype>(0, lineCount() - rows)));
     vertical->setPageStep(rows);
     vertical->setSingleStep(1);
-    const qreal content = std::ceil(std::max(widest_, estimatedWidth_)) + 2 * margin + 1;
-    QScrollBar* horizontal = horizontalScrollBar();
+    const qreal x = scrollX();
     const int width = viewport()->width();
-    horizontal->setRange(
-        0, clampToInt(std::max<qsizetype>(0, qsizetype(std::min<qreal>(content, INT_MAX)) - width)));
-    horizontal->setPageStep(width);
-    horizontal->setSingleStep(std::max(1, int(std::lround(averageCharWidth_))));
+    const qreal range = std::max<qreal>(0, std::ceil(widest_) + 2 * margin + 1 - width);
+    // Content wider than the bar's int range moves several pixels for each of its steps.
+    scrollScale_ = range > scrollRange ? std::ceil(range / scrollRange) : 1;
+    QScrollBar* horizontal = horizontalScrollBar();
+    horizontal->setRange(0, int(std::ceil(range / scrollScale_)));
+    horizontal->setPageStep(std::max(1, int(width / scrollScale_)));
+    horizontal->setSingleStep(std::max(1, int(std::lround(averageCharWidth_ / scrollScale_))));
+    setScrollX(x);
 }
 
 void LineView::moveCaret(Position to, bool select) {
@@ -747,16 +807,20 @@ void LineView::ensureCaretVisible() {
         vertical->setValue(clampToInt(caret_.line));
     else if (caret_.line >= vertical->value() + rows)
         vertical->setValue(clampToInt(caret_.line - rows + 1));
-    const qreal x = xAt(caret_);
-    noteWidth(x);
+    noteWidth(lineWidth(caret_.line));
     if (widthGrew_)
         updateScrollBars();
-    QScrollBar* horizontal = horizontalScrollBar();
-    const int room = std::max(0, viewport()->width() - 2 * margin - 1);
-    if (x < horizontal->value())
-        horizontal->setValue(int(std::floor(x)));
-    else if (x > horizontal->value() + room)
-        horizontal->setValue(int(std::ceil(x)) - room);
+    const qreal room = std::max(0, viewport()->width() - 2 * margin - 1);
+    const qreal x = screenX(caret_);
+    if (x >= 0 && x <= room)
+        return;
+    // The caret's piece becomes the one under the left edge, scrolled into so far that the caret shows.
+    const qsizetype segment = segmentAt(caret_.line, caret_.column);
+    const qreal into = layout(caret_.line, segment).xOf(caret_.column);
+    const qreal width = layout(caret_.line, segment).width;
+    const qreal slot = slotWidth(caret_.line, segment);
+    const qreal scale = width > 0 ? slot / width : 1;
+    setScrollX(slotX(caret_.line, segment) + (x < 0 ? into : std::max<qreal>(0, into - room)) * scale);
 }
 
 void LineView::showCaret() {
@@ -773,39 +837,44 @@ std::pair<LineView::Position, LineView::Position> LineView::selection() const {
 }
 
 QString LineView::textBetween(Position from, Position to) const {
-    // With LF line ends only, the text is its own plain form and a part of it is shared, not copied.
-    if (lineFeedsOnly_) {
-        const qsizetype start = starts_[from.line] + from.column;
-        return text_.sliced(start, starts_[to.line] + to.column - start);
+    return plainText(bytes_, span(from.line).start + from.column, span(to.line).start + to.column);
+}
+
+void LineView::putOnClipboard(bool asSelection) const {
+    const auto [from, to] = selection();
+    const QClipboard::Mode mode = asSelection ? QClipboard::Selection : QClipboard::Clipboard;
+    const qsizetype start = span(from.line).start + from.column;
+    const qsizetype end = span(to.line).start + to.column;
+    if (end - start <= copiedAtOnce) {
+        QGuiApplication::clipboard()->setText(textBetween(from, to), mode);
+        return;
     }
-    if (from.line == to.line)
-        return lineText(from.line).sliced(from.column, to.column - from.column).toString();
-    QString text;
-    text.reserve(starts_[to.line] + to.column - starts_[from.line] - from.column);
-    text += lineText(from.line).sliced(from.column);
-    for (qsizetype line = from.line + 1; line < to.line; ++line) {
-        text += u'\n';
-        text += lineText(line);
-    }
-    text += u'\n';
-    text += lineText(to.line).first(to.column);
-    return text;
+    // Most of the text is shared with the view; a smaller part is copied, so that closing the view gives
+    // most of its memory back.
+    auto* text = end - start > bytes_.size() / 2
+                     ? new SelectedText(bytes_, start, end)
+                     : new SelectedText(bytes_.sliced(start, end - start), 0, end - start);
+    QGuiApplication::clipboard()->setMimeData(text, mode);
+}
+
+std::pair<LineView::Position, LineView::Position> LineView::itemAt(Position position, int kind) const {
+    // The item is looked for in the piece of the line around the place, never in the whole of a huge line.
+    const Segment& piece = layout(position.line, segmentAt(position.line, position.column));
+    const QString text = piece.layout.text();
+    QTextBoundaryFinder items(QTextBoundaryFinder::BoundaryType(kind), text);
+    const int unit = piece.unitAt(position.column);
+    items.setPosition(unit);
+    const qsizetype from = items.isAtBoundary() ? items.position() : items.toPreviousBoundary();
+    items.setPosition(unit);
+    const qsizetype to = items.toNextBoundary();
+    return {Position{position.line, piece.columnAt(int(std::max<qsizetype>(0, from)))},
+            Position{position.line, piece.columnAt(int(to < 0 ? text.size() : to))}};
 }
 
 void LineView::selectWordAt(Position position) {
-    const qsizetype segment = segmentAt(position.line, position.column);
-    const qsizetype start = segmentStart(position.line, segment);
-    const QString piece =
-        lineText(position.line).sliced(start, segmentEnd(position.line, segment) - start).toString();
-    QTextBoundaryFinder words(QTextBoundaryFinder::Word, piece);
-    words.setPosition(position.column - start);
-    const qsizetype wordStart = words.isAtBoundary() ? words.position() : words.toPreviousBoundary();
-    words.setPosition(position.column - start);
-    const qsizetype wordEnd = words.toNextBoundary();
-    anchor_ = Position{position.line, start + std::max<qsizetype>(0, wordStart)};
-    caret_ = Position{position.line, start + (wordEnd < 0 ? piece.size() : wordEnd)};
-    preferredX_ = xAt(caret_);
+    std::tie(anchor_, caret_) = itemAt(position, QTextBoundaryFinder::Word);
     ensureCaretVisible();
+    preferredX_ = contentX(caret_);
     showCaret();
     viewport()->update();
     announceCaret();
@@ -813,9 +882,8 @@ void LineView::selectWordAt(Position position) {
 
 void LineView::offerSelection() const {
     // X11 users paste the last selection with the middle button.
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (hasSelection() && clipboard->supportsSelection())
-        clipboard->setText(selectedText(), QClipboard::Selection);
+    if (hasSelection() && QGuiApplication::clipboard()->supportsSelection())
+        putOnClipboard(true);
 }
 
 void LineView::announceCaret() const {
@@ -834,27 +902,65 @@ void LineView::announceCaret() const {
     }
 }
 
+qsizetype LineView::unitsIn(qsizetype line, qsizetype from, qsizetype to) const {
+    return utf16Length(bytes_.constData() + span(line).start + from, to - from);
+}
+
+qsizetype LineView::columnAfterUnits(qsizetype line, qsizetype units) const {
+    const Span found = span(line);
+    return utf8Advance(bytes_.constData() + found.start, found.end - found.start, units);
+}
+
 qsizetype LineView::plainStart(qsizetype line) const {
-    if (lineFeedsOnly_)
-        return starts_[line];
-    if (plainStarts_.empty()) {
-        plainStarts_.reserve(starts_.size());
-        qsizetype start = 0;
-        for (qsizetype each = 0; each < lineCount(); ++each) {
-            plainStarts_.push_back(start);
-            start += lineText(each).size() + 1;
-        }
+    const qsizetype block = line / blockLines;
+    if (plainBlockStarts_.empty())
+        plainBlockStarts_.push_back(0);
+    const auto blockStart = [this](qsizetype each) {
+        return each == 0 ? lines_.textStart : lines_.blockStarts[size_t(each - 1)];
+    };
+    while (qsizetype(plainBlockStarts_.size()) <= block) {
+        // A block is counted in one piece: every line end is one unit in UTF-16 already, but CR LF.
+        const qsizetype built = qsizetype(plainBlockStarts_.size());
+        const qsizetype from = blockStart(built - 1);
+        const qsizetype to = blockStart(built);
+        const char* data = bytes_.constData();
+        qsizetype pairs = 0;
+        for (const char* at = data + from;
+             (at = static_cast<const char*>(std::memchr(at, '\r', size_t(data + to - at)))); ++at)
+            pairs += at + 1 < data + to && at[1] == '\n';
+        plainBlockStarts_.push_back(plainBlockStarts_.back() + utf16Length(data + from, to - from) - pairs);
     }
-    return plainStarts_[line];
+    qsizetype start = plainBlockStarts_[size_t(block)];
+    for (qsizetype each = block * blockLines; each < line; ++each)
+        start += unitsIn(each, 0, lineLength(each)) + 1;
+    return start;
+}
+
+qsizetype LineView::plainLength() const {
+    if (plainLength_ < 0) {
+        const qsizetype last = lineCount() - 1;
+        plainLength_ = plainStart(last) + unitsIn(last, 0, lineLength(last));
+    }
+    return plainLength_;
 }
 
 LineView::Position LineView::plainPosition(qsizetype offset) const {
-    plainStart(0);
-    const std::vector<qsizetype>& starts = lineFeedsOnly_ ? starts_ : plainStarts_;
-    offset = std::max<qsizetype>(0, offset);
-    const qsizetype line =
-        qsizetype(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin()) - 1;
-    return Position{line, std::min(offset - starts[line], lineText(line).size())};
+    // Knowing the length builds the start of every block.
+    offset = std::clamp<qsizetype>(offset, 0, plainLength());
+    const qsizetype block =
+        qsizetype(std::upper_bound(plainBlockStarts_.begin(), plainBlockStarts_.end(), offset) -
+                  plainBlockStarts_.begin()) -
+        1;
+    qsizetype line = block * blockLines;
+    qsizetype start = plainBlockStarts_[size_t(block)];
+    while (line + 1 < lineCount()) {
+        const qsizetype next = start + unitsIn(line, 0, lineLength(line)) + 1;
+        if (next > offset)
+            break;
+        start = next;
+        ++line;
+    }
+    return Position{line, columnAfterUnits(line, offset - start)};
 }
 
 } // namespace toolkit

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <QAbstractScrollArea>
-#include <QByteArray>
 #include <QBasicTimer>
+#include <QByteArray>
 #include <QCache>
-#include <QHash>
 #include <QPoint>
 #include <QString>
 
@@ -12,25 +11,25 @@
 #include <utility>
 #include <vector>
 
-class QTextLayout;
-
 namespace toolkit {
 
-// A read-only view of plain text that keeps an index of where each line starts and lays out only the
-// lines on screen, so that a text of any length shows as soon as it is read. Lines never wrap. CR LF, LF,
-// CR and the Unicode line and paragraph separators each end a line.
+// A read-only view of plain text that keeps the text's UTF-8 bytes as they were read, with an index of
+// every 64th line start, and decodes and lays out only what is on screen, so that the memory a text takes
+// follows its size and a text of any length shows as soon as it is read. Lines never wrap. CR LF, LF, CR
+// and the Unicode line and paragraph separators each end a line.
 class LineView : public QAbstractScrollArea {
 public:
     explicit LineView(QWidget* parent = nullptr);
     ~LineView() override;
 
-    void setPlainText(const QString& text);
-    // The text as a file's UTF-8 bytes; an empty array empties the view and frees its memory. When it
-    // throws, the view is left empty.
+    // Shows UTF-8 bytes: a leading byte-order mark is skipped, bytes that are not UTF-8 show as U+FFFD.
+    // If indexing runs out of memory the view is left empty and the exception goes on to the caller; an
+    // empty array gives all the memory back.
     void setUtf8(QByteArray bytes);
+    void setPlainText(const QString& text);
     // The text with every line end read as "\n".
     QString toPlainText() const;
-    qsizetype lineCount() const { return qsizetype(starts_.size()); }
+    qsizetype lineCount() const { return lines_.count; }
 
     QString selectedText() const;
     void selectAll();
@@ -58,12 +57,34 @@ protected:
 private:
     friend class LineViewAccessible;
 
-    // A place between two characters: the line and the UTF-16 offset within it.
+    // A place between two characters: the line and the byte offset within it.
     struct Position {
         qsizetype line = 0;
         qsizetype column = 0;
         auto operator<=>(const Position&) const = default;
     };
+    // Where a line's characters start and end, and where the next line starts, as offsets into the bytes.
+    struct Span {
+        qsizetype start = 0;
+        qsizetype end = 0;
+        qsizetype next = 0;
+    };
+    struct LongLine {
+        qsizetype line = 0;
+        Span span;
+    };
+    // The line index: built whole before it replaces the one shown, so a failure leaves no half of it.
+    struct Lines {
+        qsizetype textStart = 0;
+        qsizetype count = 1;
+        // Where lines 64, 128, 192 and so on start; line 0 starts at textStart.
+        std::vector<qsizetype> blockStarts;
+        // Lines so long that scanning for their end each time would cost; in line order.
+        std::vector<LongLine> longLines;
+        qsizetype longest = 0;
+        qsizetype longestLength = 0;
+    };
+    struct Segment;
     enum class Motion {
         NextChar,
         PreviousChar,
@@ -79,22 +100,41 @@ private:
         EndOfText,
     };
 
-    QStringView lineText(qsizetype line) const;
-    qsizetype lineEnd(qsizetype line) const;
+    static Lines indexed(const QByteArray& bytes);
+    Span span(qsizetype line) const;
+    qsizetype lineLength(qsizetype line) const;
+
     qsizetype segmentCount(qsizetype line) const;
     qsizetype segmentStart(qsizetype line, qsizetype segment) const;
     qsizetype segmentEnd(qsizetype line, qsizetype segment) const;
     qsizetype segmentAt(qsizetype line, qsizetype column) const;
-    QTextLayout& layout(qsizetype line, qsizetype segment) const;
-    qreal segmentX(qsizetype line, qsizetype segment) const;
-    qreal xAt(Position position) const;
+    const Segment& layout(qsizetype line, qsizetype segment) const;
+    // The horizontal place of a segment's slot in the content, and the slot's width: the width it is
+    // reckoned to take. A line of one segment is measured exactly; a longer line is reckoned by its bytes,
+    // and each segment is drawn over its slot, stretched or squeezed as the scroll position moves through
+    // it, so that every character of it comes into view.
+    qreal slotX(qsizetype line, qsizetype segment) const;
+    // Unmeasured, the last slot of a long line is reckoned without laying out its piece if it is not yet.
+    qreal slotWidth(qsizetype line, qsizetype segment, bool measured = true) const;
+    qreal lineWidth(qsizetype line, bool measured = true) const;
+    // The segment whose slot holds a place in the content.
+    qsizetype slotAt(qsizetype line, qreal x) const;
+    // The segment under the left edge of the text area and where it starts on the screen.
+    std::pair<qsizetype, qreal> anchor(qsizetype line) const;
+    // Where a place lies on the screen, from the left edge of the text area, and in the content.
+    qreal screenX(Position position) const;
+    qreal contentX(Position position) const;
     Position positionAt(QPoint point) const;
+    // The column nearest to a place on the screen, from the left edge of the text area, or in the content.
     qsizetype columnAt(qsizetype line, qreal x) const;
+    qsizetype columnAtContentX(qsizetype line, qreal x) const;
     Position moved(Position from, Motion motion) const;
+    Position endOf(qsizetype line) const { return Position{line, lineLength(line)}; }
 
+    qreal scrollX() const;
+    void setScrollX(qreal x);
     int rowsOnScreen() const;
     void fontChanged();
-    void estimateWidth();
     void noteWidth(qreal width) const;
     void updateScrollBars();
     void moveCaret(Position to, bool select);
@@ -103,24 +143,34 @@ private:
     bool hasSelection() const { return anchor_ != caret_; }
     std::pair<Position, Position> selection() const;
     QString textBetween(Position from, Position to) const;
+    void putOnClipboard(bool asSelection) const;
+    // The word, grapheme or sentence around a place, by QTextBoundaryFinder's kind.
+    std::pair<Position, Position> itemAt(Position position, int kind) const;
     void selectWordAt(Position position);
     void offerSelection() const;
     void announceCaret() const;
-    // Offsets into the text with "\n" line ends, as assistive technology counts them.
+    // Offsets into the text with "\n" line ends and UTF-16 units, as assistive technology counts them.
+    qsizetype unitsIn(qsizetype line, qsizetype from, qsizetype to) const;
+    qsizetype columnAfterUnits(qsizetype line, qsizetype units) const;
     qsizetype plainStart(qsizetype line) const;
-    qsizetype plainOffset(Position position) const { return plainStart(position.line) + position.column; }
+    qsizetype plainOffset(Position position) const {
+        return plainStart(position.line) + unitsIn(position.line, 0, position.column);
+    }
+    qsizetype plainLength() const;
     Position plainPosition(qsizetype offset) const;
 
-    QString text_;
-    std::vector<qsizetype> starts_{0};
-    bool lineFeedsOnly_ = true;
-    qsizetype longestLine_ = 0;
-    qsizetype longestLength_ = 0;
-    // Where each line starts in the "\n" form of a text with other line ends; built on first use.
-    mutable std::vector<qsizetype> plainStarts_;
+    QByteArray bytes_;
+    Lines lines_;
+    // The line looked up last, since lines are mostly asked for one after another.
+    mutable qsizetype lastLine_ = -1;
+    mutable Span lastSpan_;
+    // The "\n" form offset of each block's first line, built as far as a screen reader has asked.
+    mutable std::vector<qsizetype> plainBlockStarts_;
+    mutable qsizetype plainLength_ = -1;
 
     Position anchor_;
     Position caret_;
+    // Where in the content the caret goes back to when it moves up or down.
     qreal preferredX_ = 0;
     bool caretShown_ = false;
     bool selecting_ = false;
@@ -130,12 +180,12 @@ private:
 
     int rowHeight_ = 1;
     qreal averageCharWidth_ = 1;
-    qreal estimatedWidth_ = 0;
+    qreal tabStop_ = 80;
+    // Content pixels per step of the horizontal scroll bar, above 1 for lines wider than its int range.
+    qreal scrollScale_ = 1;
     mutable qreal widest_ = 0;
     mutable bool widthGrew_ = false;
-    mutable QCache<std::pair<qsizetype, qsizetype>, QTextLayout> layouts_;
-    // Where each segment of a line longer than one segment ends, measured as far as it was needed.
-    mutable QHash<qsizetype, std::vector<qreal>> segmentEnds_;
+    mutable QCache<std::pair<qsizetype, qsizetype>, Segment> layouts_;
 };
 
 } // namespace toolkit
