@@ -62,9 +62,9 @@ qint64 allocatable() {
     return left;
 }
 
-// A reader keeps the bytes it read, and what is built from them, the viewer's line index, takes up to half
-// as much again; 2 leaves a margin.
-constexpr qint64 heldPerFileByte = 2;
+// A reader keeps the bytes it read, and the viewer's line index takes at most an eighth as much again (for a
+// file of nothing but line ends, one start kept per 64 lines): a quarter leaves a margin.
+qint64 fileBytesFitting(qint64 memory) { return memory / 5 * 4; }
 // A plain file that reports no size is made by the kernel as it is read (/proc, /sys), and some never end:
 // /proc/self/pagemap gives 8 bytes for each page of the address space. The largest such text in use, a big
 // process's smaps, takes some tens of MiB.
@@ -137,7 +137,7 @@ StreamReader::StreamReader(const QString& path) : path_(path) {
     const int flags = ::fcntl(file.get(), F_GETFL);
     if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
         failWithError(path, "cannot open");
-    const qint64 memoryBound = allocatable() / heldPerFileByte;
+    const qint64 memoryBound = fileBytesFitting(allocatable());
     if (status.st_size > memoryBound)
         fail(path, "is too large for the memory left");
     reportedSize_ = status.st_size;
