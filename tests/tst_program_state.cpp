@@ -103,11 +103,11 @@ private slots:
         QVERIFY(p.pictureBox_Start.Visible());
         QVERIFY(!p.pictureBox_Mann.Visible() && !p.pictureBox_Frau.Visible() && !p.pictureBox_Kind.Visible());
         QCOMPARE(form.getSpracheNummer(), 1);
-        QCOMPARE(form.getDatenbankNummer(), -1);
-        QCOMPARE(form.getDatenbankNummerPuffer(), -1);
-        QCOMPARE(form.getSpeichernWahl(), -1);
-        QCOMPARE(form.getMeldungNummer(), -1);
-        QCOMPARE(form.getSuchwortNr(), -1);
+        QCOMPARE(form.getDatenbankNummer(), Datenbank::Keine);
+        QCOMPARE(form.getDatenbankNummerPuffer(), Datenbank::Keine);
+        QCOMPARE(form.getSpeichernWahl(), SpeichernWahl::Keine);
+        QCOMPARE(form.getMeldungNummer(), Meldung::Keine);
+        QCOMPARE(form.getSuchwortNr(), Suchwort::Keine);
         QCOMPARE(form.getDateiNamePfad(), QString(""));
         QCOMPARE(form.getMannFrauKindWahl(), QString(""));
         QVERIFY(!form.getBeendenBestätigen());
@@ -144,11 +144,11 @@ private slots:
         p.rButtonMann.setEnabled(false);
         p.saveFileDialog1.Title = "Neue Datei erstellen";
         p.saveFileDialog1.InitialDirectory = ".";
-        form.setDatenbankNummer(2);
-        form.setDatenbankNummerPuffer(2);
-        form.setSpeichernWahl(1);
-        form.setMeldungNummer(3);
-        form.setSuchwortNr(401);
+        form.setDatenbankNummer(Datenbank::Frau);
+        form.setDatenbankNummerPuffer(Datenbank::Frau);
+        form.setSpeichernWahl(SpeichernWahl::NeueDatei);
+        form.setMeldungNummer(Meldung::Gespeichert);
+        form.setSuchwortNr(Suchwort::Groessen(3, 1));
         form.setDateiNamePfad("/tmp/records.txt");
         form.setMannFrauKindWahl("Frau");
         form.setBeendenBestätigen(true);
@@ -189,11 +189,11 @@ private slots:
         QVERIFY(!p.speichernErweiternToolStripMenuItem.Enabled());
         QCOMPARE(p.saveFileDialog1.Title, QString(""));
 
-        QCOMPARE(form.getDatenbankNummer(), -1);
-        QCOMPARE(form.getDatenbankNummerPuffer(), -1);
-        QCOMPARE(form.getSpeichernWahl(), -1);
-        QCOMPARE(form.getMeldungNummer(), -1);
-        QCOMPARE(form.getSuchwortNr(), -1);
+        QCOMPARE(form.getDatenbankNummer(), Datenbank::Keine);
+        QCOMPARE(form.getDatenbankNummerPuffer(), Datenbank::Keine);
+        QCOMPARE(form.getSpeichernWahl(), SpeichernWahl::Keine);
+        QCOMPARE(form.getMeldungNummer(), Meldung::Keine);
+        QCOMPARE(form.getSuchwortNr(), Suchwort::Keine);
         QCOMPARE(form.getMannFrauKindWahl(), QString(""));
 
         // What a reset leaves alone.

@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(w.responder.messages[0].icon, MessageBoxIcon::Information);
         QCOMPARE(w.responder.messages[0].caption, QString(" "));
         QCOMPARE(w.form.getDateiNamePfad(), path);
-        QCOMPARE(w.form.getSpeichernWahl(), 1);
+        QCOMPARE(w.form.getSpeichernWahl(), SpeichernWahl::NeueDatei);
         // Offered from now on, but only after the next translation.
         QVERIFY(w.p.button_Speichern.Visible() && !w.p.button_Speichern.Enabled());
     }
@@ -251,7 +251,7 @@ private slots:
         w.responder.answerFile(DialogResult::Cancel);
         user::choose(w.p.neueDateiToolStripMenuItem);
         QVERIFY(w.responder.messages.isEmpty());
-        QCOMPARE(w.form.getSpeichernWahl(), 1);
+        QCOMPARE(w.form.getSpeichernWahl(), SpeichernWahl::NeueDatei);
         QCOMPARE(w.form.getDateiNamePfad(), QString(""));
         QVERIFY(!w.p.button_Speichern.Visible());
         user::click(w.p.buttonNeueBerechnung);
@@ -276,7 +276,7 @@ private slots:
         user::click(w.p.button_Speichern);
         QCOMPARE(bytesOf(path), germanRecord + germanRecord);
         QVERIFY(!w.p.button_Speichern.Enabled());
-        QCOMPARE(w.form.getSpeichernWahl(), 3);
+        QCOMPARE(w.form.getSpeichernWahl(), SpeichernWahl::Schnell);
         QCOMPARE(w.responder.fileDialogs.size(), 1);
 
         // The file is gone: nothing is created and the button ends disabled.

@@ -20,6 +20,7 @@
 #include "toolkit/Resources.h"
 #include "toolkit/TextBox.h"
 #include "toolkit/ToolStripMenuItem.h"
+#include "window/Nummern.h"
 
 #include <QString>
 
