@@ -1,7 +1,4 @@
-#include "support/FormProbe.h"
-#include "support/ScriptedResponder.h"
-#include "support/UserActions.h"
-#include "toolkit/DateTime.h"
+#include "support/Wizard.h"
 
 #include <QTest>
 
@@ -9,22 +6,8 @@ using namespace toolkit;
 
 namespace {
 
-struct Window {
-    ScriptedResponder responder;
-    MyForm form;
-    FormProbe p{form};
-    Window() {
-        DateTime::setNowForTesting(QDateTime(QDate(2017, 7, 9), QTime(23, 59, 59)));
-        p.show();
-    }
-    ~Window() { DateTime::setNowForTesting(std::nullopt); }
-};
-
-Button& flag(FormProbe& p, int language) {
-    Button* const flags[] = {&p.button_Deutsch, &p.button_Englisch, &p.button_Russisch, &p.button_Spanisch,
-                             &p.button_Tuerkisch};
-    return *flags[language - 1];
-}
+// The header shows the date of the day the window opened in, to its last second.
+const QDateTime lastSecondOfTheDay(QDate(2017, 7, 9), QTime(23, 59, 59));
 
 QStringList controlTexts(FormProbe& p) {
     return {p.rButtonMann.Text(),
@@ -168,8 +151,8 @@ private slots:
     void eachLanguageSetsItsTwentyTexts() {
         QFETCH(int, language);
         QFETCH(QStringList, texts);
-        Window w;
-        user::click(flag(w.p, language));
+        Window w(lastSecondOfTheDay);
+        user::click(flagButton(w.p, language));
         QCOMPARE(controlTexts(w.p), texts);
         QCOMPARE(w.form.getSpracheNummer(), language);
         QCOMPARE(w.form.getDatumFormat(), QString("dd.MM.yyyy"));
@@ -180,7 +163,7 @@ private slots:
     }
 
     void theRussianTextsKeepTheirLatinLetters() {
-        Window w;
+        Window w(lastSecondOfTheDay);
         user::click(w.p.button_Russisch);
         const struct {
             QString text;
@@ -207,7 +190,7 @@ private slots:
     }
 
     void germanIsAppliedAtLoad() {
-        Window w;
+        Window w(lastSecondOfTheDay);
         QCOMPARE(w.p.rButtonMann.Text(), QString("Mann"));
         QCOMPARE(w.p.buttonDateiInhaltSchließen.Text(), QString("Schließen"));
         QCOMPARE(w.form.getSpracheNummer(), 1);
@@ -215,7 +198,7 @@ private slots:
     }
 
     void theFirstFlagLocksTheOtherFour() {
-        Window w;
+        Window w(lastSecondOfTheDay);
         user::click(w.p.button_Englisch);
         DateTime::setNowForTesting(QDateTime(QDate(2017, 7, 10), QTime(0, 0, 1)));
         user::click(w.p.button_Englisch);
@@ -225,33 +208,33 @@ private slots:
         QCOMPARE(w.form.getSpracheNummer(), 2);
         QCOMPARE(w.p.rButtonMann.Text(), QString("Man"));
         for (int language = 1; language <= 5; ++language)
-            QCOMPARE(flag(w.p, language).Enabled(), language == 2);
+            QCOMPARE(flagButton(w.p, language).Enabled(), language == 2);
     }
 
     void aWearerGroupLocksAllFlagsForGood() {
-        Window w;
+        Window w(lastSecondOfTheDay);
         user::click(w.p.button_Tuerkisch);
         user::click(w.p.rButtonFrau);
         QCOMPARE(w.form.getMannFrauKindWahl(), QString("Kadın"));
         QCOMPARE(w.p.cBoxObjektwahl.Items[3], QString("Ayakkabi"));
         user::click(w.p.buttonNeueBerechnung);
         for (int language = 1; language <= 5; ++language)
-            QVERIFY(!flag(w.p, language).Enabled());
+            QVERIFY(!flagButton(w.p, language).Enabled());
         QCOMPARE(w.p.rButtonFrau.Text(), QString("Kadın"));
         QCOMPARE(w.form.getSpracheNummer(), 5);
         QCOMPARE(w.form.getMannFrauKindWahl(), QString(""));
     }
 
     void aResetBeforeAnyGroupKeepsTheFlagsAsTheyWere() {
-        Window w;
+        Window w(lastSecondOfTheDay);
         user::click(w.p.button_Russisch);
         user::click(w.p.buttonNeueBerechnung);
         for (int language = 1; language <= 5; ++language)
-            QCOMPARE(flag(w.p, language).Enabled(), language == 3);
+            QCOMPARE(flagButton(w.p, language).Enabled(), language == 3);
     }
 
     void theGroupWordIsTakenInTheLanguageOfTheMoment() {
-        Window w;
+        Window w(lastSecondOfTheDay);
         user::click(w.p.button_Russisch);
         user::click(w.p.rButtonMann);
         QCOMPARE(w.form.getMannFrauKindWahl(), QString::fromUtf8("Mужчина"));

@@ -1,7 +1,5 @@
-#include "support/FormProbe.h"
 #include "support/Keyboard.h"
-#include "support/ScriptedResponder.h"
-#include "support/UserActions.h"
+#include "support/Wizard.h"
 #include "toolkit/Application.h"
 
 #include <QAbstractButton>
@@ -123,21 +121,18 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(int, buttons);
         QFETCH(int, icon);
-        ScriptedResponder responder;
-        MyForm form;
-        FormProbe p(form);
-        p.show();
-        form.setSpracheNummer(language);
-        form.setMeldungNummer(number);
-        responder.answerMessage(DialogResult::Cancel);
-        form.Meldungen();
-        QCOMPARE(responder.messages.size(), 1);
-        QCOMPARE(responder.messages[0].text, text);
-        QCOMPARE(responder.messages[0].caption, caption);
-        QCOMPARE(int(responder.messages[0].buttons), buttons);
-        QCOMPARE(int(responder.messages[0].icon), icon);
-        QCOMPARE(form.getMeldungNummer(), number);
-        QVERIFY(!form.getBeendenBestätigen());
+        Window w;
+        w.form.setSpracheNummer(language);
+        w.form.setMeldungNummer(number);
+        w.responder.answerMessage(DialogResult::Cancel);
+        w.form.Meldungen();
+        QCOMPARE(w.responder.messages.size(), 1);
+        QCOMPARE(w.responder.messages[0].text, text);
+        QCOMPARE(w.responder.messages[0].caption, caption);
+        QCOMPARE(int(w.responder.messages[0].buttons), buttons);
+        QCOMPARE(int(w.responder.messages[0].icon), icon);
+        QCOMPARE(w.form.getMeldungNummer(), number);
+        QVERIFY(!w.form.getBeendenBestätigen());
     }
 
     void theFlagsChooseTheTextWhileQtsButtonsFollowTheDesktop_data() {
@@ -154,9 +149,7 @@ private slots:
         MyForm form;
         FormProbe p(form);
         p.show();
-        Button* const flags[] = {&p.button_Englisch, &p.button_Russisch, &p.button_Spanisch,
-                                 &p.button_Tuerkisch};
-        user::click(*flags[flag - 2]);
+        user::click(flagButton(p, flag));
         QString shownText;
         QStringList buttons;
         keyboard::whenModalShows([&](QWidget* modal) {
@@ -175,21 +168,18 @@ private slots:
     }
 
     void theTextsThatMustSurviveAsTheyAre() {
-        ScriptedResponder responder;
-        MyForm form;
-        FormProbe p(form);
-        p.show();
-        form.setSpracheNummer(3);
+        Window w;
+        w.form.setSpracheNummer(3);
         for (int number : {Meldung::SpeichernNichtMöglich, Meldung::BeendenBestätigen}) {
-            form.setMeldungNummer(number);
-            responder.answerMessage(DialogResult::Cancel);
-            form.Meldungen();
+            w.form.setMeldungNummer(number);
+            w.responder.answerMessage(DialogResult::Cancel);
+            w.form.Meldungen();
         }
         // Latin c in the Russian message 4, Latin B opening the Russian message 5.
-        QCOMPARE(responder.messages[0].text.at(responder.messages[0].text.lastIndexOf(' ') + 1).unicode(),
+        QCOMPARE(w.responder.messages[0].text.at(w.responder.messages[0].text.lastIndexOf(' ') + 1).unicode(),
                  u'c');
-        QCOMPARE(responder.messages[1].text.at(0).unicode(), u'B');
-        QVERIFY(responder.messages[1].text.endsWith(' '));
+        QCOMPARE(w.responder.messages[1].text.at(0).unicode(), u'B');
+        QVERIFY(w.responder.messages[1].text.endsWith(' '));
     }
 
     void nothingIsShownOutsideTheCatalogue_data() {
@@ -206,17 +196,14 @@ private slots:
     void nothingIsShownOutsideTheCatalogue() {
         QFETCH(int, number);
         QFETCH(int, language);
-        ScriptedResponder responder;
-        MyForm form;
-        FormProbe p(form);
-        p.show();
-        user::click(p.rButtonKind);
-        form.setSpracheNummer(language);
-        form.setMeldungNummer(number);
-        form.Meldungen();
-        QVERIFY(responder.messages.isEmpty());
-        QVERIFY(!form.getBeendenBestätigen());
-        QVERIFY(p.rButtonKind.Checked());
+        Window w;
+        user::click(w.p.rButtonKind);
+        w.form.setSpracheNummer(language);
+        w.form.setMeldungNummer(number);
+        w.form.Meldungen();
+        QVERIFY(w.responder.messages.isEmpty());
+        QVERIFY(!w.form.getBeendenBestätigen());
+        QVERIFY(w.p.rButtonKind.Checked());
     }
 
     void theAnswersTakeEffectInside_data() {
@@ -231,33 +218,27 @@ private slots:
     void theAnswersTakeEffectInside() {
         QFETCH(int, number);
         QFETCH(bool, ok);
-        ScriptedResponder responder;
-        MyForm form;
-        FormProbe p(form);
-        p.show();
-        user::click(p.rButtonKind);
-        form.setMeldungNummer(number);
-        responder.answerMessage(ok ? DialogResult::OK : DialogResult::Cancel);
-        form.Meldungen();
-        QCOMPARE(form.getBeendenBestätigen(), number == Meldung::BeendenBestätigen && ok);
+        Window w;
+        user::click(w.p.rButtonKind);
+        w.form.setMeldungNummer(number);
+        w.responder.answerMessage(ok ? DialogResult::OK : DialogResult::Cancel);
+        w.form.Meldungen();
+        QCOMPARE(w.form.getBeendenBestätigen(), number == Meldung::BeendenBestätigen && ok);
         const bool reset = number == Meldung::DennochFortsetzen && ok;
-        QCOMPARE(p.rButtonKind.Checked(), !reset);
-        QCOMPARE(form.getMeldungNummer(), reset ? Meldung::Keine : number);
-        QCOMPARE(responder.messages.size(), 1);
+        QCOMPARE(w.p.rButtonKind.Checked(), !reset);
+        QCOMPARE(w.form.getMeldungNummer(), reset ? Meldung::Keine : number);
+        QCOMPARE(w.responder.messages.size(), 1);
     }
 
     void twoCallsShowTheMessageTwice() {
-        ScriptedResponder responder;
-        MyForm form;
-        FormProbe p(form);
-        p.show();
-        form.setMeldungNummer(Meldung::Gespeichert);
-        responder.answerMessage(DialogResult::OK);
-        responder.answerMessage(DialogResult::OK);
-        form.Meldungen();
-        form.Meldungen();
-        QCOMPARE(responder.messages.size(), 2);
-        QCOMPARE(responder.messages[1].text, QString("Speichern erfolgreich!"));
+        Window w;
+        w.form.setMeldungNummer(Meldung::Gespeichert);
+        w.responder.answerMessage(DialogResult::OK);
+        w.responder.answerMessage(DialogResult::OK);
+        w.form.Meldungen();
+        w.form.Meldungen();
+        QCOMPARE(w.responder.messages.size(), 2);
+        QCOMPARE(w.responder.messages[1].text, QString("Speichern erfolgreich!"));
     }
 };
 

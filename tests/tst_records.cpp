@@ -32,17 +32,7 @@ private slots:
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QByteArray>("record");
-        QTest::newRow("German") << 1 << QString("Neue Datei erstellen")
-                                << QByteArray("\r\n"
-                                              "Datum: 09.07.2017 14:05:33\r\n"
-                                              "\r\n"
-                                              " - Information für:\tMann\r\n"
-                                              " - Gewähltes Objekt:\tSchuhe\r\n"
-                                              " - Bekannte Daten:\t42 [EU]\r\n"
-                                              " - Gesuchte Daten:\t9 [US]\r\n"
-                                              " - Notiz:\t\t\r\n"
-                                              "\r\n"
-                                              "-----------------------------------\r\n");
+        QTest::newRow("German") << 1 << QString("Neue Datei erstellen") << germanRecord;
         QTest::newRow("English") << 2 << QString("Create new file")
                                  << QByteArray("\r\n"
                                                "Date: 09.07.2017 14:05:33\r\n"
@@ -94,9 +84,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QByteArray, record);
         Window w;
-        Button* const flags[] = {&w.p.button_Deutsch, &w.p.button_Englisch, &w.p.button_Russisch,
-                                 &w.p.button_Spanisch, &w.p.button_Tuerkisch};
-        user::click(*flags[language - 1]);
+        user::click(flagButton(w.p, language));
         translate(w.p, menShoes);
         const QString path = folder.filePath(QString("record-%1.txt").arg(language));
         w.responder.answerFile(DialogResult::OK, path);

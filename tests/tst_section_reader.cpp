@@ -1,4 +1,4 @@
-#include "support/FormProbe.h"
+#include "support/Wizard.h"
 #include "toolkit/Exceptions.h"
 #include "toolkit/Resources.h"
 
@@ -85,46 +85,42 @@ private slots:
         QFETCH(int, listNumber);
         QFETCH(QStringList, expected);
         Assembly::replaceForTesting({{"Mann_Daten.txt", data}});
-        MyForm form;
-        FormProbe probe(form);
-        probe.cBoxObjektwahl.Items.Add("schon da");
-        form.setDatenbankNummer(Datenbank::Mann);
-        form.setSuchwortNr(key);
-        form.suchSchreibFunktion(listNumber);
-        QCOMPARE(items(probe.cBoxObjektwahl),
+        Window w;
+        w.p.cBoxObjektwahl.Items.Add("schon da");
+        w.form.setDatenbankNummer(Datenbank::Mann);
+        w.form.setSuchwortNr(key);
+        w.form.suchSchreibFunktion(listNumber);
+        QCOMPARE(items(w.p.cBoxObjektwahl),
                  QStringList{"schon da"} + (listNumber == Liste::Objektwahl ? expected : QStringList{}));
-        for (ComboBox* other : {&probe.cBoxBekannteMasseinheit, &probe.cBoxGesuchteMasseinheit,
-                                &probe.cBoxBekannteGroesse, &probe.cBoxGesuchteGroesse})
+        for (ComboBox* other : {&w.p.cBoxBekannteMasseinheit, &w.p.cBoxGesuchteMasseinheit,
+                                &w.p.cBoxBekannteGroesse, &w.p.cBoxGesuchteGroesse})
             QCOMPARE(other->Items.Count(), 0);
-        QCOMPARE(probe.cBoxObjektwahl.SelectedIndex(), -1);
+        QCOMPARE(w.p.cBoxObjektwahl.SelectedIndex(), -1);
     }
 
     void eachListNumberFillsItsList() {
-        MyForm form;
-        FormProbe probe(form);
-        const std::pair<int, ComboBox*> lists[] = {
-            {Liste::Objektwahl, &probe.cBoxObjektwahl},
-            {Liste::BekannteMasseinheit, &probe.cBoxBekannteMasseinheit},
-            {Liste::GesuchteMasseinheit, &probe.cBoxGesuchteMasseinheit},
-            {Liste::BekannteGroesse, &probe.cBoxBekannteGroesse},
-            {Liste::GesuchteGroesse, &probe.cBoxGesuchteGroesse}};
-        form.setDatenbankNummer(Datenbank::Mann);
-        form.setSuchwortNr(Suchwort::Masseinheiten(4));
+        Window w;
+        const std::pair<int, ComboBox*> lists[] = {{Liste::Objektwahl, &w.p.cBoxObjektwahl},
+                                                   {Liste::BekannteMasseinheit, &w.p.cBoxBekannteMasseinheit},
+                                                   {Liste::GesuchteMasseinheit, &w.p.cBoxGesuchteMasseinheit},
+                                                   {Liste::BekannteGroesse, &w.p.cBoxBekannteGroesse},
+                                                   {Liste::GesuchteGroesse, &w.p.cBoxGesuchteGroesse}};
+        w.form.setDatenbankNummer(Datenbank::Mann);
+        w.form.setSuchwortNr(Suchwort::Masseinheiten(4));
         for (std::size_t filled = 0; filled < std::size(lists); ++filled) {
-            form.suchSchreibFunktion(lists[filled].first);
+            w.form.suchSchreibFunktion(lists[filled].first);
             for (std::size_t other = 0; other < std::size(lists); ++other)
                 QCOMPARE(lists[other].second->Items.Count(), other <= filled ? 6 : 0);
         }
     }
 
     void twoCallsAppendTwice() {
-        MyForm form;
-        FormProbe probe(form);
-        form.setDatenbankNummer(Datenbank::Mann);
-        form.setSuchwortNr(Suchwort::Objekte(1));
-        form.suchSchreibFunktion(Liste::Objektwahl);
-        form.suchSchreibFunktion(Liste::Objektwahl);
-        QCOMPARE(items(probe.cBoxObjektwahl),
+        Window w;
+        w.form.setDatenbankNummer(Datenbank::Mann);
+        w.form.setSuchwortNr(Suchwort::Objekte(1));
+        w.form.suchSchreibFunktion(Liste::Objektwahl);
+        w.form.suchSchreibFunktion(Liste::Objektwahl);
+        QCOMPARE(items(w.p.cBoxObjektwahl),
                  QStringList({"Allgemein", "Hemd/T-Shirt", "Hosen (Norm)", "Guertel", "Schuhe", "Allgemein",
                               "Hemd/T-Shirt", "Hosen (Norm)", "Guertel", "Schuhe"}));
     }
@@ -138,12 +134,11 @@ private slots:
 
     void anUnknownDatabaseFailsBeforeAnyListChanges() {
         QFETCH(int, database);
-        MyForm form;
-        FormProbe probe(form);
-        form.setDatenbankNummer(database);
-        form.setSuchwortNr(Suchwort::Objekte(1));
-        QVERIFY_THROWS_EXCEPTION(ArgumentNullException, form.suchSchreibFunktion(Liste::Objektwahl));
-        QCOMPARE(probe.cBoxObjektwahl.Items.Count(), 0);
+        Window w;
+        w.form.setDatenbankNummer(database);
+        w.form.setSuchwortNr(Suchwort::Objekte(1));
+        QVERIFY_THROWS_EXCEPTION(ArgumentNullException, w.form.suchSchreibFunktion(Liste::Objektwahl));
+        QCOMPARE(w.p.cBoxObjektwahl.Items.Count(), 0);
     }
 
     void theShippedFilesHaveTheirExactSize_data() {
@@ -245,12 +240,11 @@ private slots:
         QFETCH(int, database);
         QFETCH(int, key);
         QFETCH(QStringList, entries);
-        MyForm form;
-        FormProbe probe(form);
-        form.setDatenbankNummer(database);
-        form.setSuchwortNr(key);
-        form.suchSchreibFunktion(Liste::BekannteGroesse);
-        QCOMPARE(items(probe.cBoxBekannteGroesse), entries);
+        Window w;
+        w.form.setDatenbankNummer(database);
+        w.form.setSuchwortNr(key);
+        w.form.suchSchreibFunktion(Liste::BekannteGroesse);
+        QCOMPARE(items(w.p.cBoxBekannteGroesse), entries);
     }
 
     void everyObjectsSizeSectionsAlignByRow() {
@@ -264,12 +258,11 @@ private slots:
             for (int object = 0; object < group.measures.size(); ++object) {
                 QList<int> rows;
                 for (int measure = 0; measure < group.measures[object]; ++measure) {
-                    MyForm form;
-                    FormProbe probe(form);
-                    form.setDatenbankNummer(group.database);
-                    form.setSuchwortNr(Suchwort::Groessen(object, measure));
-                    form.suchSchreibFunktion(Liste::BekannteGroesse);
-                    rows << probe.cBoxBekannteGroesse.Items.Count();
+                    Window w;
+                    w.form.setDatenbankNummer(group.database);
+                    w.form.setSuchwortNr(Suchwort::Groessen(object, measure));
+                    w.form.suchSchreibFunktion(Liste::BekannteGroesse);
+                    rows << w.p.cBoxBekannteGroesse.Items.Count();
                 }
                 const bool womensShoes = group.database == Datenbank::Frau && object == 3;
                 for (int measure = 0; measure < rows.size(); ++measure)
