@@ -1,5 +1,11 @@
 #include "support/Wizard.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 
 using namespace toolkit;
@@ -8,6 +14,35 @@ namespace {
 
 // The header shows the date of the day the window opened in, to its last second.
 const QDateTime lastSecondOfTheDay(QDate(2017, 7, 9), QTime(23, 59, 59));
+
+struct ShownText {
+    QString name;
+    QString text;
+    bool pushButton;
+};
+
+void addMenuTexts(const QList<QAction*>& actions, QList<ShownText>& texts) {
+    for (const QAction* action : actions) {
+        texts.append({action->objectName(), QString(action->text()).remove('&'), false});
+        if (action->menu())
+            addMenuTexts(action->menu()->actions(), texts);
+    }
+}
+
+// What the window writes on its labels, radio buttons and buttons and in its menu, found in the window
+// itself rather than in a list of names.
+QList<ShownText> shownTexts(MyForm& form) {
+    QList<ShownText> texts;
+    for (QWidget* child : form.widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (const auto* label = qobject_cast<QLabel*>(child))
+            texts.append({child->objectName(), label->text(), false});
+        else if (const auto* button = qobject_cast<QAbstractButton*>(child))
+            texts.append({child->objectName(), button->text(), qobject_cast<QPushButton*>(child) != nullptr});
+        else if (const auto* menu = qobject_cast<QMenuBar*>(child))
+            addMenuTexts(menu->actions(), texts);
+    }
+    return texts;
+}
 
 QStringList controlTexts(FormProbe& p) {
     return {p.rButtonMann.Text(),
@@ -160,6 +195,39 @@ private slots:
         // Texts that no language changes.
         QCOMPARE(w.p.label_ueberschrift.Text(), QString("Mensurio"));
         QCOMPARE(w.p.label_VersionDatum.Text(), QString("V1.5"));
+    }
+
+    // Whatever the language, every label, radio button and menu entry and every button with a text shows
+    // one of its own, never the placeholder the window is built with; a button that shows a picture at the
+    // start shows no text over it in any language.
+    void everyControlShowsATextInEveryLanguage_data() {
+        QTest::addColumn<int>("language");
+        QTest::newRow("German") << 1;
+        QTest::newRow("English") << 2;
+        QTest::newRow("Russian") << 3;
+        QTest::newRow("Spanish") << 4;
+        QTest::newRow("Turkish") << 5;
+    }
+
+    void everyControlShowsATextInEveryLanguage() {
+        QFETCH(int, language);
+        Window w(lastSecondOfTheDay);
+        QStringList pictureButtons;
+        for (const ShownText& shown : shownTexts(w.form)) {
+            if (shown.pushButton && shown.text.isEmpty())
+                pictureButtons << shown.name;
+        }
+        user::click(flagButton(w.p, language));
+        const QList<ShownText> texts = shownTexts(w.form);
+        QVERIFY(texts.size() > 20);
+        for (const ShownText& shown : texts) {
+            if (pictureButtons.contains(shown.name)) {
+                QVERIFY2(shown.text.isEmpty(), qPrintable(shown.name));
+            } else {
+                QVERIFY2(!shown.text.trimmed().isEmpty(), qPrintable(shown.name));
+                QVERIFY2(shown.text != "Sp.fehler", qPrintable(shown.name));
+            }
+        }
     }
 
     void theRussianTextsKeepTheirLatinLetters() {
