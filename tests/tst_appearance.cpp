@@ -192,14 +192,7 @@ private slots:
     // In every language and at every step of a translation, no control a user can reach with Tab or the
     // mouse lies over another that is shown; a longer text widens its control, and must not push it under
     // its neighbour. The open viewer is left out: it covers the work area by design.
-    void noTwoShownInputControlsOverlap_data() {
-        QTest::addColumn<int>("language");
-        QTest::newRow("German") << 1;
-        QTest::newRow("English") << 2;
-        QTest::newRow("Russian") << 3;
-        QTest::newRow("Spanish") << 4;
-        QTest::newRow("Turkish") << 5;
-    }
+    void noTwoShownInputControlsOverlap_data() { addLanguageRows(); }
 
     void noTwoShownInputControlsOverlap() {
         QFETCH(int, language);

@@ -200,14 +200,7 @@ private slots:
     // Whatever the language, every label, radio button and menu entry and every button with a text shows
     // one of its own, never the placeholder the window is built with; a button that shows a picture at the
     // start shows no text over it in any language.
-    void everyControlShowsATextInEveryLanguage_data() {
-        QTest::addColumn<int>("language");
-        QTest::newRow("German") << 1;
-        QTest::newRow("English") << 2;
-        QTest::newRow("Russian") << 3;
-        QTest::newRow("Spanish") << 4;
-        QTest::newRow("Turkish") << 5;
-    }
+    void everyControlShowsATextInEveryLanguage_data() { addLanguageRows(); }
 
     void everyControlShowsATextInEveryLanguage() {
         QFETCH(int, language);

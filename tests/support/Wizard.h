@@ -43,6 +43,14 @@ inline toolkit::Button& flagButton(FormProbe& p, int language) {
     return *flags[language - 1];
 }
 
+// One data row per interface language, named for it, with its number in the column "language".
+inline void addLanguageRows() {
+    QTest::addColumn<int>("language");
+    const char* const names[] = {"German", "English", "Russian", "Spanish", "Turkish"};
+    for (int language = 1; language <= 5; ++language)
+        QTest::newRow(names[language - 1]) << language;
+}
+
 // A shown window whose dialogs a script answers, on a fixed clock: unless a test names another time,
 // 9 July 2017, 14:05:33.
 struct Window {
