@@ -214,7 +214,7 @@ private slots:
         noOverlap("at the start");
         user::click(flagButton(w.p, language));
         noOverlap("after the flag");
-        for (const QString& group : {"women", "children", "men"}) {
+        for (const char* group : {"women", "children", "men"}) {
             user::click(groupButton(w.p, group));
             noOverlap("a group chosen");
             user::click(w.p.buttonNeueBerechnung);

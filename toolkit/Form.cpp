@@ -29,10 +29,7 @@ protected:
         if (!loaded_ && !event->spontaneous()) {
             loaded_ = true;
             owner_.orderTabStops();
-            runFromEventLoop([this] {
-                EventArgs e;
-                owner_.Load.Raise(&owner_, e);
-            });
+            runFromEventLoop([this] { owner_.Load.Raise(&owner_); });
             owner_.focusFirstTabStop();
         }
         QWidget::showEvent(event);
