@@ -16,6 +16,16 @@ QStringList menuTexts(QMenu* menu) {
     return names;
 }
 
+// The state of a window in which no translation is under way: no database read, no save command
+// chosen, no message pending and no section looked for.
+void nothingUnderWay(const MyForm& form) {
+    QCOMPARE(form.getDatenbankNummer(), Datenbank::Keine);
+    QCOMPARE(form.getDatenbankNummerPuffer(), Datenbank::Keine);
+    QCOMPARE(form.getSpeichernWahl(), SpeichernWahl::Keine);
+    QCOMPARE(form.getMeldungNummer(), Meldung::Keine);
+    QCOMPARE(form.getSuchwortNr(), Suchwort::Keine);
+}
+
 } // namespace
 
 class ProgramStateTest : public QObject {
@@ -101,11 +111,9 @@ private slots:
         QVERIFY(!w.p.pictureBox_Mann.Visible() && !w.p.pictureBox_Frau.Visible() &&
                 !w.p.pictureBox_Kind.Visible());
         QCOMPARE(w.form.getSpracheNummer(), 1);
-        QCOMPARE(w.form.getDatenbankNummer(), Datenbank::Keine);
-        QCOMPARE(w.form.getDatenbankNummerPuffer(), Datenbank::Keine);
-        QCOMPARE(w.form.getSpeichernWahl(), SpeichernWahl::Keine);
-        QCOMPARE(w.form.getMeldungNummer(), Meldung::Keine);
-        QCOMPARE(w.form.getSuchwortNr(), Suchwort::Keine);
+        nothingUnderWay(w.form);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(w.form.getDateiNamePfad(), QString(""));
         QCOMPARE(w.form.getMannFrauKindWahl(), QString(""));
         QVERIFY(!w.form.getBeendenBestätigen());
@@ -186,11 +194,9 @@ private slots:
         QVERIFY(!w.p.speichernErweiternToolStripMenuItem.Enabled());
         QCOMPARE(w.p.saveFileDialog1.Title, QString(""));
 
-        QCOMPARE(w.form.getDatenbankNummer(), Datenbank::Keine);
-        QCOMPARE(w.form.getDatenbankNummerPuffer(), Datenbank::Keine);
-        QCOMPARE(w.form.getSpeichernWahl(), SpeichernWahl::Keine);
-        QCOMPARE(w.form.getMeldungNummer(), Meldung::Keine);
-        QCOMPARE(w.form.getSuchwortNr(), Suchwort::Keine);
+        nothingUnderWay(w.form);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(w.form.getMannFrauKindWahl(), QString(""));
 
         // What a reset leaves alone.
