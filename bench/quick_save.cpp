@@ -31,7 +31,7 @@ QList<Row> measureQuickSave(const Settings& settings) {
         const qint64 before = QFileInfo(path).size();
         answers.messages.clear();
         form.setDateiNamePfad(path);
-        form.setSpeichernWahl(3);
+        form.setSpeichernWahl(SpeichernWahl::Schnell);
         const auto start = std::chrono::steady_clock::now();
         form.speichernDatei();
         const double elapsed = millisecondsSince(start);

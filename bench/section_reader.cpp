@@ -57,7 +57,7 @@ QList<Row> measureSectionReader(const Settings& settings, int argc, char** argv)
     const int section = largestSection(database);
     MyForm form;
     FormProbe p(form);
-    form.setDatenbankNummer(1);
+    form.setDatenbankNummer(Datenbank::Mann);
     form.setSuchwortNr(section);
 
     const auto configure = [&settings](benchmark::internal::Benchmark* benchmark) {
@@ -75,7 +75,7 @@ QList<Row> measureSectionReader(const Settings& settings, int argc, char** argv)
             benchmark::DoNotOptimize(lineEnds);
         }
     }));
-    for (const int listNumber : {4, 0}) {
+    for (const int listNumber : {Liste::BekannteGroesse, 0}) {
         const std::string name = "reader/" + std::to_string(listNumber);
         configure(
             benchmark::RegisterBenchmark(name.c_str(), [&form, &p, listNumber](benchmark::State& state) {

@@ -9,23 +9,26 @@ void MyForm::suchSchreibFunktion(int cBoxNummer) {
 
     QString name = "";
     switch (getDatenbankNummer()) {
-    case 1:
+    case Datenbank::Mann:
         name = DatenbankName1;
         break;
-    case 2:
+    case Datenbank::Frau:
         name = DatenbankName2;
         break;
-    case 3:
+    case Datenbank::Kind:
         name = DatenbankName3;
         break;
     }
 
     // Fails for a name under which nothing is embedded, before any list changes.
     toolkit::StreamReader reader(_assembly->GetManifestResourceStream(name));
+    // In the order of the list numbers; a number outside them fills no list.
     toolkit::ComboBox* const lists[] = {cBoxObjektwahl.get(), cBoxBekannteMasseinheit.get(),
                                         cBoxGesuchteMasseinheit.get(), cBoxBekannteGroesse.get(),
                                         cBoxGesuchteGroesse.get()};
-    toolkit::ComboBox* const list = cBoxNummer >= 1 && cBoxNummer <= 5 ? lists[cBoxNummer - 1] : nullptr;
+    toolkit::ComboBox* const list = cBoxNummer >= Liste::Objektwahl && cBoxNummer <= Liste::GesuchteGroesse
+                                        ? lists[cBoxNummer - Liste::Objektwahl]
+                                        : nullptr;
     const QString marker = "*" + QString::number(getSuchwortNr()) + "*";
 
     // The reader goes from marker to marker; only the entries that go into the list are copied, and a

@@ -57,17 +57,17 @@ QString aufEineZeile(QString notiz) {
 } // namespace
 
 void MyForm::neueDateiToolStripMenuItem_Click(Object*, EventArgs&) {
-    setSpeichernWahl(1);
+    setSpeichernWahl(SpeichernWahl::NeueDatei);
     speichernDatei();
 }
 
 void MyForm::dateiErweiternToolStripMenuItem_Click(Object*, EventArgs&) {
-    setSpeichernWahl(2);
+    setSpeichernWahl(SpeichernWahl::Erweitern);
     speichernDatei();
 }
 
 void MyForm::button_Speichern_Click(Object*, EventArgs&) {
-    setSpeichernWahl(3);
+    setSpeichernWahl(SpeichernWahl::Schnell);
     speichernDatei();
     button_Speichern->setEnabled(false);
 }
@@ -75,33 +75,29 @@ void MyForm::button_Speichern_Click(Object*, EventArgs&) {
 void MyForm::speichernDatei() {
     const int sprache = getSpracheNummer();
     const bool bekannteSprache = sprache >= 1 && sprache <= 5;
+    const bool neueDatei = getSpeichernWahl() == SpeichernWahl::NeueDatei;
 
-    if (getSpeichernWahl() == 1) {
-        saveFileDialog1->OverwritePrompt = true;
+    if (neueDatei || getSpeichernWahl() == SpeichernWahl::Erweitern) {
+        // A new file replaces one of the same name, so the dialog asks first, and it opens in the working
+        // folder; a file to extend is looked for where the dialog was left.
+        saveFileDialog1->OverwritePrompt = neueDatei;
         saveFileDialog1->Filter = "(*.txt)|*.txt";
-        saveFileDialog1->InitialDirectory = ".";
+        if (neueDatei)
+            saveFileDialog1->InitialDirectory = ".";
         saveFileDialog1->FileName = "";
-        if (bekannteSprache)
-            saveFileDialog1->Title = QString::fromUtf8(dialogtitel[sprache - 1].neueDatei);
+        if (bekannteSprache) {
+            const Dialogtitel& titel = dialogtitel[sprache - 1];
+            saveFileDialog1->Title = QString::fromUtf8(neueDatei ? titel.neueDatei : titel.erweitern);
+        }
         if (saveFileDialog1->ShowDialog() == DialogResult::OK)
-            eintragSpeichern(saveFileDialog1->FileName, false, true);
+            eintragSpeichern(saveFileDialog1->FileName, !neueDatei, true);
     }
 
-    if (getSpeichernWahl() == 2) {
-        saveFileDialog1->OverwritePrompt = false;
-        saveFileDialog1->Filter = "(*.txt)|*.txt";
-        saveFileDialog1->FileName = "";
-        if (bekannteSprache)
-            saveFileDialog1->Title = QString::fromUtf8(dialogtitel[sprache - 1].erweitern);
-        if (saveFileDialog1->ShowDialog() == DialogResult::OK)
-            eintragSpeichern(saveFileDialog1->FileName, true, true);
-    }
-
-    if (getSpeichernWahl() == 3) {
+    if (getSpeichernWahl() == SpeichernWahl::Schnell) {
         if (File::Exists(getDateiNamePfad())) {
             eintragSpeichern(getDateiNamePfad(), true, false);
         } else {
-            setMeldungNummer(4);
+            setMeldungNummer(Meldung::SpeichernNichtMöglich);
             Meldungen();
         }
     }
@@ -111,16 +107,16 @@ void MyForm::speichernDatei() {
 }
 
 void MyForm::eintragSpeichern(const QString& pfad, bool anhängen, bool pfadMerken) {
-    // Message 3 only once the whole record is in the file and the file is closed.
+    // The saved message only once the whole record is in the file and the file is closed.
     try {
         const auto datei = anhängen ? File::AppendText(pfad) : std::make_unique<StreamWriter>(pfad, false);
         if (pfadMerken)
             setDateiNamePfad(Path::GetFullPath(pfad));
         eintragSchreiben(*datei);
         datei->Close();
-        setMeldungNummer(3);
+        setMeldungNummer(Meldung::Gespeichert);
     } catch (...) {
-        setMeldungNummer(4);
+        setMeldungNummer(Meldung::SpeichernNichtMöglich);
     }
     Meldungen();
 }

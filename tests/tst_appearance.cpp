@@ -11,6 +11,7 @@
 #include <QFontInfo>
 #include <QImageReader>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace toolkit;
@@ -186,6 +187,56 @@ private slots:
         QCOMPARE(frontAt(form, {280, 370}), QString("buttonDateiInhaltSchließen"));
         QCOMPARE(frontAt(form, {60, 498}), QString("buttonNeueBerechnung"));
         QCOMPARE(frontAt(form, {30, 8}), QString("menuStrip1"));
+    }
+
+    // In every language and at every step of a translation, no control a user can reach with Tab or the
+    // mouse lies over another that is shown; a longer text widens its control, and must not push it under
+    // its neighbour. The open viewer is left out: it covers the work area by design.
+    void noTwoShownInputControlsOverlap_data() { addLanguageRows(); }
+
+    void noTwoShownInputControlsOverlap() {
+        QFETCH(int, language);
+        Window w;
+        const auto noOverlap = [&w](const char* step) {
+            QList<const QWidget*> inputs;
+            for (const QWidget* child : w.form.widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (child->isVisible() && child->focusPolicy() != Qt::NoFocus)
+                    inputs << child;
+            }
+            QVERIFY(inputs.size() >= 10);
+            for (int i = 0; i < inputs.size(); ++i) {
+                for (int j = i + 1; j < inputs.size(); ++j)
+                    QVERIFY2(!inputs[i]->geometry().intersects(inputs[j]->geometry()),
+                             qPrintable(QString("%1: %2 overlaps %3")
+                                            .arg(step, inputs[i]->objectName(), inputs[j]->objectName())));
+            }
+        };
+        noOverlap("at the start");
+        user::click(flagButton(w.p, language));
+        noOverlap("after the flag");
+        for (const char* group : {"women", "children", "men"}) {
+            user::click(groupButton(w.p, group));
+            noOverlap("a group chosen");
+            user::click(w.p.buttonNeueBerechnung);
+        }
+        user::click(w.p.rButtonMann);
+        user::pick(w.p.cBoxObjektwahl, menShoes.object);
+        noOverlap("an object chosen");
+        user::pick(w.p.cBoxBekannteMasseinheit, menShoes.knownMeasure);
+        user::pick(w.p.cBoxBekannteGroesse, menShoes.knownSize);
+        user::pick(w.p.cBoxGesuchteMasseinheit, menShoes.wantedMeasure);
+        noOverlap("the translate button shown");
+        user::click(w.p.button_uebersetzen);
+        noOverlap("the result shown");
+        QTemporaryDir folder;
+        w.responder.answerFile(DialogResult::OK, folder.filePath("records.txt"));
+        w.responder.answerMessage(DialogResult::OK);
+        user::choose(w.p.neueDateiToolStripMenuItem);
+        noOverlap("saved");
+        user::click(w.p.buttonNeueBerechnung);
+        translate(w.p, menShoes);
+        QVERIFY(w.p.button_Speichern.Visible() && w.p.button_Speichern.Enabled());
+        noOverlap("a second result, with the quick-save button");
     }
 
     void theTabOrderAsAUserMeetsIt() {

@@ -1,29 +1,47 @@
-#include "support/FormProbe.h"
-#include "support/ScriptedResponder.h"
-#include "support/UserActions.h"
-#include "toolkit/DateTime.h"
+#include "support/Wizard.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 
 using namespace toolkit;
 
 namespace {
 
-struct Window {
-    ScriptedResponder responder;
-    MyForm form;
-    FormProbe p{form};
-    Window() {
-        DateTime::setNowForTesting(QDateTime(QDate(2017, 7, 9), QTime(23, 59, 59)));
-        p.show();
-    }
-    ~Window() { DateTime::setNowForTesting(std::nullopt); }
+// The header shows the date of the day the window opened in, to its last second.
+const QDateTime lastSecondOfTheDay(QDate(2017, 7, 9), QTime(23, 59, 59));
+
+struct ShownText {
+    QString name;
+    QString text;
+    bool pushButton;
 };
 
-Button& flag(FormProbe& p, int language) {
-    Button* const flags[] = {&p.button_Deutsch, &p.button_Englisch, &p.button_Russisch, &p.button_Spanisch,
-                             &p.button_Tuerkisch};
-    return *flags[language - 1];
+void addMenuTexts(const QList<QAction*>& actions, QList<ShownText>& texts) {
+    for (const QAction* action : actions) {
+        texts.append({action->objectName(), QString(action->text()).remove('&'), false});
+        if (action->menu())
+            addMenuTexts(action->menu()->actions(), texts);
+    }
+}
+
+// What the window writes on its labels, radio buttons and buttons and in its menu, found in the window
+// itself rather than in a list of names.
+QList<ShownText> shownTexts(MyForm& form) {
+    QList<ShownText> texts;
+    for (QWidget* child : form.widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (const auto* label = qobject_cast<QLabel*>(child))
+            texts.append({child->objectName(), label->text(), false});
+        else if (const auto* button = qobject_cast<QAbstractButton*>(child))
+            texts.append({child->objectName(), button->text(), qobject_cast<QPushButton*>(child) != nullptr});
+        else if (const auto* menu = qobject_cast<QMenuBar*>(child))
+            addMenuTexts(menu->actions(), texts);
+    }
+    return texts;
 }
 
 QStringList controlTexts(FormProbe& p) {
@@ -168,8 +186,8 @@ private slots:
     void eachLanguageSetsItsTwentyTexts() {
         QFETCH(int, language);
         QFETCH(QStringList, texts);
-        Window w;
-        user::click(flag(w.p, language));
+        Window w(lastSecondOfTheDay);
+        user::click(flagButton(w.p, language));
         QCOMPARE(controlTexts(w.p), texts);
         QCOMPARE(w.form.getSpracheNummer(), language);
         QCOMPARE(w.form.getDatumFormat(), QString("dd.MM.yyyy"));
@@ -179,8 +197,34 @@ private slots:
         QCOMPARE(w.p.label_VersionDatum.Text(), QString("V1.5"));
     }
 
+    // Whatever the language, every label, radio button and menu entry and every button with a text shows
+    // one of its own, never the placeholder the window is built with; a button that shows a picture at the
+    // start shows no text over it in any language.
+    void everyControlShowsATextInEveryLanguage_data() { addLanguageRows(); }
+
+    void everyControlShowsATextInEveryLanguage() {
+        QFETCH(int, language);
+        Window w(lastSecondOfTheDay);
+        QStringList pictureButtons;
+        for (const ShownText& shown : shownTexts(w.form)) {
+            if (shown.pushButton && shown.text.isEmpty())
+                pictureButtons << shown.name;
+        }
+        user::click(flagButton(w.p, language));
+        const QList<ShownText> texts = shownTexts(w.form);
+        QVERIFY(texts.size() > 20);
+        for (const ShownText& shown : texts) {
+            if (pictureButtons.contains(shown.name)) {
+                QVERIFY2(shown.text.isEmpty(), qPrintable(shown.name));
+            } else {
+                QVERIFY2(!shown.text.trimmed().isEmpty(), qPrintable(shown.name));
+                QVERIFY2(shown.text != "Sp.fehler", qPrintable(shown.name));
+            }
+        }
+    }
+
     void theRussianTextsKeepTheirLatinLetters() {
-        Window w;
+        Window w(lastSecondOfTheDay);
         user::click(w.p.button_Russisch);
         const struct {
             QString text;
@@ -207,7 +251,7 @@ private slots:
     }
 
     void germanIsAppliedAtLoad() {
-        Window w;
+        Window w(lastSecondOfTheDay);
         QCOMPARE(w.p.rButtonMann.Text(), QString("Mann"));
         QCOMPARE(w.p.buttonDateiInhaltSchließen.Text(), QString("Schließen"));
         QCOMPARE(w.form.getSpracheNummer(), 1);
@@ -215,7 +259,7 @@ private slots:
     }
 
     void theFirstFlagLocksTheOtherFour() {
-        Window w;
+        Window w(lastSecondOfTheDay);
         user::click(w.p.button_Englisch);
         DateTime::setNowForTesting(QDateTime(QDate(2017, 7, 10), QTime(0, 0, 1)));
         user::click(w.p.button_Englisch);
@@ -225,33 +269,33 @@ private slots:
         QCOMPARE(w.form.getSpracheNummer(), 2);
         QCOMPARE(w.p.rButtonMann.Text(), QString("Man"));
         for (int language = 1; language <= 5; ++language)
-            QCOMPARE(flag(w.p, language).Enabled(), language == 2);
+            QCOMPARE(flagButton(w.p, language).Enabled(), language == 2);
     }
 
     void aWearerGroupLocksAllFlagsForGood() {
-        Window w;
+        Window w(lastSecondOfTheDay);
         user::click(w.p.button_Tuerkisch);
         user::click(w.p.rButtonFrau);
         QCOMPARE(w.form.getMannFrauKindWahl(), QString("Kadın"));
         QCOMPARE(w.p.cBoxObjektwahl.Items[3], QString("Ayakkabi"));
         user::click(w.p.buttonNeueBerechnung);
         for (int language = 1; language <= 5; ++language)
-            QVERIFY(!flag(w.p, language).Enabled());
+            QVERIFY(!flagButton(w.p, language).Enabled());
         QCOMPARE(w.p.rButtonFrau.Text(), QString("Kadın"));
         QCOMPARE(w.form.getSpracheNummer(), 5);
         QCOMPARE(w.form.getMannFrauKindWahl(), QString(""));
     }
 
     void aResetBeforeAnyGroupKeepsTheFlagsAsTheyWere() {
-        Window w;
+        Window w(lastSecondOfTheDay);
         user::click(w.p.button_Russisch);
         user::click(w.p.buttonNeueBerechnung);
         for (int language = 1; language <= 5; ++language)
-            QCOMPARE(flag(w.p, language).Enabled(), language == 3);
+            QCOMPARE(flagButton(w.p, language).Enabled(), language == 3);
     }
 
     void theGroupWordIsTakenInTheLanguageOfTheMoment() {
-        Window w;
+        Window w(lastSecondOfTheDay);
         user::click(w.p.button_Russisch);
         user::click(w.p.rButtonMann);
         QCOMPARE(w.form.getMannFrauKindWahl(), QString::fromUtf8("Mужчина"));

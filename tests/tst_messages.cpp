@@ -1,7 +1,5 @@
-#include "support/FormProbe.h"
 #include "support/Keyboard.h"
-#include "support/ScriptedResponder.h"
-#include "support/UserActions.h"
+#include "support/Wizard.h"
 #include "toolkit/Application.h"
 
 #include <QAbstractButton>
@@ -25,87 +23,95 @@ private slots:
         QTest::addColumn<int>("buttons");
         QTest::addColumn<int>("icon");
         QTest::newRow("message 1, German")
-            << 1 << 1 << QString("Öffnen der Datenbank nicht möglich!") << QString("Fehler!")
-            << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Error);
+            << Meldung::ÖffnenNichtMöglich << 1 << QString("Öffnen der Datenbank nicht möglich!")
+            << QString("Fehler!") << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Error);
         QTest::newRow("message 1, English")
-            << 1 << 2 << QString("Unable to open the database.") << QString("Error!")
-            << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Error);
+            << Meldung::ÖffnenNichtMöglich << 2 << QString("Unable to open the database.")
+            << QString("Error!") << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Error);
         QTest::newRow("message 1, Russian")
-            << 1 << 3 << QString("Не удалось открыть базу данных.") << QString("Ошибка!")
-            << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Error);
+            << Meldung::ÖffnenNichtMöglich << 3 << QString("Не удалось открыть базу данных.")
+            << QString("Ошибка!") << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Error);
         QTest::newRow("message 1, Spanish")
-            << 1 << 4 << QString("Abrir la base de datos no es posible.") << QString("¡Error!")
-            << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Error);
+            << Meldung::ÖffnenNichtMöglich << 4 << QString("Abrir la base de datos no es posible.")
+            << QString("¡Error!") << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Error);
         QTest::newRow("message 1, Turkish")
-            << 1 << 5 << QString("Veritabanı mümkün değildir açık.") << QString("Hata!")
-            << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Error);
+            << Meldung::ÖffnenNichtMöglich << 5 << QString("Veritabanı mümkün değildir açık.")
+            << QString("Hata!") << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Error);
         QTest::newRow("message 2, German")
-            << 2 << 1 << QString("\nIhre Übersetzung wurde noch nicht gespeichert!") << QString("")
-            << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Warning);
+            << Meldung::NichtGespeichert << 1 << QString("\nIhre Übersetzung wurde noch nicht gespeichert!")
+            << QString("") << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Warning);
         QTest::newRow("message 2, English")
-            << 2 << 2 << QString("\nYour current translation has not yet been saved!") << QString("")
-            << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Warning);
+            << Meldung::NichtGespeichert << 2 << QString("\nYour current translation has not yet been saved!")
+            << QString("") << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Warning);
         QTest::newRow("message 2, Russian")
-            << 2 << 3 << QString("\nВаш текущий перевод еще не был сохранен!") << QString("")
-            << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Warning);
+            << Meldung::NichtGespeichert << 3 << QString("\nВаш текущий перевод еще не был сохранен!")
+            << QString("") << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Warning);
         QTest::newRow("message 2, Spanish")
-            << 2 << 4 << QString("\nSu traducción actual aún no se ha grabado!") << QString("")
-            << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Warning);
+            << Meldung::NichtGespeichert << 4 << QString("\nSu traducción actual aún no se ha grabado!")
+            << QString("") << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Warning);
         QTest::newRow("message 2, Turkish")
-            << 2 << 5 << QString("\nGeçerli çeviri henüz kaydedilmedi!") << QString("")
-            << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Warning);
-        QTest::newRow("message 3, German") << 3 << 1 << QString("Speichern erfolgreich!") << QString(" ")
-                                           << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Information);
-        QTest::newRow("message 3, English") << 3 << 2 << QString("Successfully saved!") << QString(" ")
-                                            << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Information);
-        QTest::newRow("message 3, Russian") << 3 << 3 << QString("Успешно сохранено!") << QString(" ")
-                                            << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Information);
-        QTest::newRow("message 3, Spanish") << 3 << 4 << QString("Guardar éxito!") << QString(" ")
-                                            << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Information);
-        QTest::newRow("message 3, Turkish") << 3 << 5 << QString("Başarılı tasarruf!") << QString(" ")
-                                            << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Information);
+            << Meldung::NichtGespeichert << 5 << QString("\nGeçerli çeviri henüz kaydedilmedi!")
+            << QString("") << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Warning);
+        QTest::newRow("message 3, German")
+            << Meldung::Gespeichert << 1 << QString("Speichern erfolgreich!") << QString(" ")
+            << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Information);
+        QTest::newRow("message 3, English")
+            << Meldung::Gespeichert << 2 << QString("Successfully saved!") << QString(" ")
+            << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Information);
+        QTest::newRow("message 3, Russian")
+            << Meldung::Gespeichert << 3 << QString("Успешно сохранено!") << QString(" ")
+            << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Information);
+        QTest::newRow("message 3, Spanish")
+            << Meldung::Gespeichert << 4 << QString("Guardar éxito!") << QString(" ")
+            << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Information);
+        QTest::newRow("message 3, Turkish")
+            << Meldung::Gespeichert << 5 << QString("Başarılı tasarruf!") << QString(" ")
+            << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Information);
         QTest::newRow("message 4, German")
-            << 4 << 1 << QString("Speichern nicht möglich.") << QString("Fehler!")
+            << Meldung::SpeichernNichtMöglich << 1 << QString("Speichern nicht möglich.")
+            << QString("Fehler!") << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Error);
+        QTest::newRow("message 4, English")
+            << Meldung::SpeichernNichtMöglich << 2 << QString("Can not save.") << QString("Error!")
             << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Error);
-        QTest::newRow("message 4, English") << 4 << 2 << QString("Can not save.") << QString("Error!")
-                                            << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Error);
         QTest::newRow("message 4, Russian")
-            << 4 << 3 << QString("Не удалось cохранить.") << QString("Ошибка!") << int(MessageBoxButtons::OK)
-            << int(MessageBoxIcon::Error);
-        QTest::newRow("message 4, Spanish") << 4 << 4 << QString("No se puede guardar.") << QString("¡Error!")
-                                            << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Error);
-        QTest::newRow("message 4, Turkish") << 4 << 5 << QString("Kaydedilemiyor.") << QString("Hata!")
-                                            << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Error);
+            << Meldung::SpeichernNichtMöglich << 3 << QString("Не удалось cохранить.") << QString("Ошибка!")
+            << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Error);
+        QTest::newRow("message 4, Spanish")
+            << Meldung::SpeichernNichtMöglich << 4 << QString("No se puede guardar.") << QString("¡Error!")
+            << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Error);
+        QTest::newRow("message 4, Turkish")
+            << Meldung::SpeichernNichtMöglich << 5 << QString("Kaydedilemiyor.") << QString("Hata!")
+            << int(MessageBoxButtons::OK) << int(MessageBoxIcon::Error);
         QTest::newRow("message 5, German")
-            << 5 << 1 << QString("Soll das Programm wirklich beendet werden? ") << QString("")
-            << int(MessageBoxButtons::OKCancel) << int(MessageBoxIcon::Question);
+            << Meldung::BeendenBestätigen << 1 << QString("Soll das Programm wirklich beendet werden? ")
+            << QString("") << int(MessageBoxButtons::OKCancel) << int(MessageBoxIcon::Question);
         QTest::newRow("message 5, English")
-            << 5 << 2 << QString("Are you sure you want to quit? ") << QString("")
+            << Meldung::BeendenBestätigen << 2 << QString("Are you sure you want to quit? ") << QString("")
             << int(MessageBoxButtons::OKCancel) << int(MessageBoxIcon::Question);
         QTest::newRow("message 5, Russian")
-            << 5 << 3 << QString("Bы намерены действительно закончить? ") << QString("")
-            << int(MessageBoxButtons::OKCancel) << int(MessageBoxIcon::Question);
+            << Meldung::BeendenBestätigen << 3 << QString("Bы намерены действительно закончить? ")
+            << QString("") << int(MessageBoxButtons::OKCancel) << int(MessageBoxIcon::Question);
         QTest::newRow("message 5, Spanish")
-            << 5 << 4 << QString("Si la intención de realmente terminado? ") << QString("")
-            << int(MessageBoxButtons::OKCancel) << int(MessageBoxIcon::Question);
+            << Meldung::BeendenBestätigen << 4 << QString("Si la intención de realmente terminado? ")
+            << QString("") << int(MessageBoxButtons::OKCancel) << int(MessageBoxIcon::Question);
         QTest::newRow("message 5, Turkish")
-            << 5 << 5 << QString("Eğer gerçekten bitmiş istiyorsanız? ") << QString("")
-            << int(MessageBoxButtons::OKCancel) << int(MessageBoxIcon::Question);
+            << Meldung::BeendenBestätigen << 5 << QString("Eğer gerçekten bitmiş istiyorsanız? ")
+            << QString("") << int(MessageBoxButtons::OKCancel) << int(MessageBoxIcon::Question);
         QTest::newRow("message 6, German")
-            << 6 << 1 << QString("Dennoch fortsetzen?") << QString("") << int(MessageBoxButtons::OKCancel)
-            << int(MessageBoxIcon::Question);
+            << Meldung::DennochFortsetzen << 1 << QString("Dennoch fortsetzen?") << QString("")
+            << int(MessageBoxButtons::OKCancel) << int(MessageBoxIcon::Question);
         QTest::newRow("message 6, English")
-            << 6 << 2 << QString("Still continue?") << QString("") << int(MessageBoxButtons::OKCancel)
-            << int(MessageBoxIcon::Question);
+            << Meldung::DennochFortsetzen << 2 << QString("Still continue?") << QString("")
+            << int(MessageBoxButtons::OKCancel) << int(MessageBoxIcon::Question);
         QTest::newRow("message 6, Russian")
-            << 6 << 3 << QString("Продолжить?") << QString("") << int(MessageBoxButtons::OKCancel)
-            << int(MessageBoxIcon::Question);
+            << Meldung::DennochFortsetzen << 3 << QString("Продолжить?") << QString("")
+            << int(MessageBoxButtons::OKCancel) << int(MessageBoxIcon::Question);
         QTest::newRow("message 6, Spanish")
-            << 6 << 4 << QString("Continuar de todos modos?") << QString("")
+            << Meldung::DennochFortsetzen << 4 << QString("Continuar de todos modos?") << QString("")
             << int(MessageBoxButtons::OKCancel) << int(MessageBoxIcon::Question);
         QTest::newRow("message 6, Turkish")
-            << 6 << 5 << QString("Yine de devam?") << QString("") << int(MessageBoxButtons::OKCancel)
-            << int(MessageBoxIcon::Question);
+            << Meldung::DennochFortsetzen << 5 << QString("Yine de devam?") << QString("")
+            << int(MessageBoxButtons::OKCancel) << int(MessageBoxIcon::Question);
     }
 
     void eachMessageInEachLanguage() {
@@ -115,21 +121,18 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(int, buttons);
         QFETCH(int, icon);
-        ScriptedResponder responder;
-        MyForm form;
-        FormProbe p(form);
-        p.show();
-        form.setSpracheNummer(language);
-        form.setMeldungNummer(number);
-        responder.answerMessage(DialogResult::Cancel);
-        form.Meldungen();
-        QCOMPARE(responder.messages.size(), 1);
-        QCOMPARE(responder.messages[0].text, text);
-        QCOMPARE(responder.messages[0].caption, caption);
-        QCOMPARE(int(responder.messages[0].buttons), buttons);
-        QCOMPARE(int(responder.messages[0].icon), icon);
-        QCOMPARE(form.getMeldungNummer(), number);
-        QVERIFY(!form.getBeendenBestätigen());
+        Window w;
+        w.form.setSpracheNummer(language);
+        w.form.setMeldungNummer(number);
+        w.responder.answerMessage(DialogResult::Cancel);
+        w.form.Meldungen();
+        QCOMPARE(w.responder.messages.size(), 1);
+        QCOMPARE(w.responder.messages[0].text, text);
+        QCOMPARE(w.responder.messages[0].caption, caption);
+        QCOMPARE(int(w.responder.messages[0].buttons), buttons);
+        QCOMPARE(int(w.responder.messages[0].icon), icon);
+        QCOMPARE(w.form.getMeldungNummer(), number);
+        QVERIFY(!w.form.getBeendenBestätigen());
     }
 
     void theFlagsChooseTheTextWhileQtsButtonsFollowTheDesktop_data() {
@@ -146,9 +149,7 @@ private slots:
         MyForm form;
         FormProbe p(form);
         p.show();
-        Button* const flags[] = {&p.button_Englisch, &p.button_Russisch, &p.button_Spanisch,
-                                 &p.button_Tuerkisch};
-        user::click(*flags[flag - 2]);
+        user::click(flagButton(p, flag));
         QString shownText;
         QStringList buttons;
         keyboard::whenModalShows([&](QWidget* modal) {
@@ -159,7 +160,7 @@ private slots:
                 buttons << QString(button->text()).remove('&');
             QTest::keyClick(box, Qt::Key_Escape);
         });
-        form.setMeldungNummer(5);
+        form.setMeldungNummer(Meldung::BeendenBestätigen);
         form.Meldungen();
         QCOMPARE(shownText, text);
         QCOMPARE(buttons, QStringList({"OK", "Abbrechen"}));
@@ -167,89 +168,77 @@ private slots:
     }
 
     void theTextsThatMustSurviveAsTheyAre() {
-        ScriptedResponder responder;
-        MyForm form;
-        FormProbe p(form);
-        p.show();
-        form.setSpracheNummer(3);
-        for (int number : {4, 5}) {
-            form.setMeldungNummer(number);
-            responder.answerMessage(DialogResult::Cancel);
-            form.Meldungen();
+        Window w;
+        w.form.setSpracheNummer(3);
+        for (int number : {Meldung::SpeichernNichtMöglich, Meldung::BeendenBestätigen}) {
+            w.form.setMeldungNummer(number);
+            w.responder.answerMessage(DialogResult::Cancel);
+            w.form.Meldungen();
         }
         // Latin c in the Russian message 4, Latin B opening the Russian message 5.
-        QCOMPARE(responder.messages[0].text.at(responder.messages[0].text.lastIndexOf(' ') + 1).unicode(),
+        QCOMPARE(w.responder.messages[0].text.at(w.responder.messages[0].text.lastIndexOf(' ') + 1).unicode(),
                  u'c');
-        QCOMPARE(responder.messages[1].text.at(0).unicode(), u'B');
-        QVERIFY(responder.messages[1].text.endsWith(' '));
+        QCOMPARE(w.responder.messages[1].text.at(0).unicode(), u'B');
+        QVERIFY(w.responder.messages[1].text.endsWith(' '));
     }
 
     void nothingIsShownOutsideTheCatalogue_data() {
         QTest::addColumn<int>("number");
         QTest::addColumn<int>("language");
-        QTest::newRow("no message") << -1 << 1;
+        QTest::newRow("no message") << Meldung::Keine << 1;
         QTest::newRow("message 0") << 0 << 1;
         QTest::newRow("message 7") << 7 << 1;
-        QTest::newRow("exit question, language 0") << 5 << 0;
-        QTest::newRow("exit question, language 6") << 5 << 6;
-        QTest::newRow("continue question, language 6") << 6 << 6;
+        QTest::newRow("exit question, language 0") << Meldung::BeendenBestätigen << 0;
+        QTest::newRow("exit question, language 6") << Meldung::BeendenBestätigen << 6;
+        QTest::newRow("continue question, language 6") << Meldung::DennochFortsetzen << 6;
     }
 
     void nothingIsShownOutsideTheCatalogue() {
         QFETCH(int, number);
         QFETCH(int, language);
-        ScriptedResponder responder;
-        MyForm form;
-        FormProbe p(form);
-        p.show();
-        user::click(p.rButtonKind);
-        form.setSpracheNummer(language);
-        form.setMeldungNummer(number);
-        form.Meldungen();
-        QVERIFY(responder.messages.isEmpty());
-        QVERIFY(!form.getBeendenBestätigen());
-        QVERIFY(p.rButtonKind.Checked());
+        Window w;
+        user::click(w.p.rButtonKind);
+        w.form.setSpracheNummer(language);
+        w.form.setMeldungNummer(number);
+        w.form.Meldungen();
+        QVERIFY(w.responder.messages.isEmpty());
+        QVERIFY(!w.form.getBeendenBestätigen());
+        QVERIFY(w.p.rButtonKind.Checked());
     }
 
     void theAnswersTakeEffectInside_data() {
         QTest::addColumn<int>("number");
         QTest::addColumn<bool>("ok");
-        QTest::newRow("exit confirmed") << 5 << true;
-        QTest::newRow("exit cancelled") << 5 << false;
-        QTest::newRow("continue confirmed") << 6 << true;
-        QTest::newRow("continue cancelled") << 6 << false;
+        QTest::newRow("exit confirmed") << Meldung::BeendenBestätigen << true;
+        QTest::newRow("exit cancelled") << Meldung::BeendenBestätigen << false;
+        QTest::newRow("continue confirmed") << Meldung::DennochFortsetzen << true;
+        QTest::newRow("continue cancelled") << Meldung::DennochFortsetzen << false;
     }
 
     void theAnswersTakeEffectInside() {
         QFETCH(int, number);
         QFETCH(bool, ok);
-        ScriptedResponder responder;
-        MyForm form;
-        FormProbe p(form);
-        p.show();
-        user::click(p.rButtonKind);
-        form.setMeldungNummer(number);
-        responder.answerMessage(ok ? DialogResult::OK : DialogResult::Cancel);
-        form.Meldungen();
-        QCOMPARE(form.getBeendenBestätigen(), number == 5 && ok);
-        const bool reset = number == 6 && ok;
-        QCOMPARE(p.rButtonKind.Checked(), !reset);
-        QCOMPARE(form.getMeldungNummer(), reset ? -1 : number);
-        QCOMPARE(responder.messages.size(), 1);
+        Window w;
+        user::click(w.p.rButtonKind);
+        w.form.setMeldungNummer(number);
+        w.responder.answerMessage(ok ? DialogResult::OK : DialogResult::Cancel);
+        w.form.Meldungen();
+        QCOMPARE(w.form.getBeendenBestätigen(), number == Meldung::BeendenBestätigen && ok);
+        const bool reset = number == Meldung::DennochFortsetzen && ok;
+        QCOMPARE(w.p.rButtonKind.Checked(), !reset);
+        QCOMPARE(w.form.getMeldungNummer(), reset ? Meldung::Keine : number);
+        QCOMPARE(w.responder.messages.size(), 1);
     }
 
     void twoCallsShowTheMessageTwice() {
-        ScriptedResponder responder;
-        MyForm form;
-        FormProbe p(form);
-        p.show();
-        form.setMeldungNummer(3);
-        responder.answerMessage(DialogResult::OK);
-        responder.answerMessage(DialogResult::OK);
-        form.Meldungen();
-        form.Meldungen();
-        QCOMPARE(responder.messages.size(), 2);
-        QCOMPARE(responder.messages[1].text, QString("Speichern erfolgreich!"));
+        Window w;
+        w.form.setMeldungNummer(Meldung::Gespeichert);
+        w.responder.answerMessage(DialogResult::OK);
+        w.responder.answerMessage(DialogResult::OK);
+        w.form.Meldungen();
+        w.form.Meldungen();
+        QCOMPARE(w.responder.messages.size(), 2);
+        QCOMPARE(w.responder.messages[1].text, QString("Speichern erfolgreich!"));
     }
 };
 

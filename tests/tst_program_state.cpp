@@ -1,5 +1,4 @@
-#include "support/FormProbe.h"
-#include "support/ScriptedResponder.h"
+#include "support/Wizard.h"
 #include "toolkit/Drawing.h"
 
 #include <QAction>
@@ -15,6 +14,16 @@ QStringList menuTexts(QMenu* menu) {
     for (QAction* action : menu->actions())
         names << action->objectName();
     return names;
+}
+
+// The state of a window in which no translation is under way: no database read, no save command
+// chosen, no message pending and no section looked for.
+void nothingUnderWay(const MyForm& form) {
+    QCOMPARE(form.getDatenbankNummer(), Datenbank::Keine);
+    QCOMPARE(form.getDatenbankNummerPuffer(), Datenbank::Keine);
+    QCOMPARE(form.getSpeichernWahl(), SpeichernWahl::Keine);
+    QCOMPARE(form.getMeldungNummer(), Meldung::Keine);
+    QCOMPARE(form.getSuchwortNr(), Suchwort::Keine);
 }
 
 } // namespace
@@ -94,141 +103,130 @@ private slots:
     }
 
     void loadSetsTheStartDefaults() {
-        MyForm form;
-        FormProbe p(form);
-        p.show();
-        QCOMPARE(p.label_VersionDatum.Text(), QString("V1.5"));
-        QVERIFY(!p.button_uebersetzen.Visible());
-        QVERIFY(!p.button_uebersetzen.Enabled());
-        QVERIFY(p.pictureBox_Start.Visible());
-        QVERIFY(!p.pictureBox_Mann.Visible() && !p.pictureBox_Frau.Visible() && !p.pictureBox_Kind.Visible());
-        QCOMPARE(form.getSpracheNummer(), 1);
-        QCOMPARE(form.getDatenbankNummer(), -1);
-        QCOMPARE(form.getDatenbankNummerPuffer(), -1);
-        QCOMPARE(form.getSpeichernWahl(), -1);
-        QCOMPARE(form.getMeldungNummer(), -1);
-        QCOMPARE(form.getSuchwortNr(), -1);
-        QCOMPARE(form.getDateiNamePfad(), QString(""));
-        QCOMPARE(form.getMannFrauKindWahl(), QString(""));
-        QVERIFY(!form.getBeendenBestätigen());
+        Window w;
+        QCOMPARE(w.p.label_VersionDatum.Text(), QString("V1.5"));
+        QVERIFY(!w.p.button_uebersetzen.Visible());
+        QVERIFY(!w.p.button_uebersetzen.Enabled());
+        QVERIFY(w.p.pictureBox_Start.Visible());
+        QVERIFY(!w.p.pictureBox_Mann.Visible() && !w.p.pictureBox_Frau.Visible() &&
+                !w.p.pictureBox_Kind.Visible());
+        QCOMPARE(w.form.getSpracheNummer(), 1);
+        nothingUnderWay(w.form);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(w.form.getDateiNamePfad(), QString(""));
+        QCOMPARE(w.form.getMannFrauKindWahl(), QString(""));
+        QVERIFY(!w.form.getBeendenBestätigen());
     }
 
     void resetReturnsToTheStartStateAndKeepsWhatOutlivesATranslation() {
-        MyForm form;
-        FormProbe p(form);
-        p.show();
+        Window w;
         // A window in the middle of things: a group chosen, lists filled, a result, a note, a viewer open.
-        p.rButtonFrau.setChecked(true);
-        for (ComboBox* list : {&p.cBoxObjektwahl, &p.cBoxBekannteMasseinheit, &p.cBoxBekannteGroesse,
-                               &p.cBoxGesuchteMasseinheit, &p.cBoxGesuchteGroesse}) {
+        w.p.rButtonFrau.setChecked(true);
+        for (ComboBox* list : {&w.p.cBoxObjektwahl, &w.p.cBoxBekannteMasseinheit, &w.p.cBoxBekannteGroesse,
+                               &w.p.cBoxGesuchteMasseinheit, &w.p.cBoxGesuchteGroesse}) {
             list->Items.Add("a");
             list->Items.Add("b");
             list->setSelectedIndex(1);
             list->setEnabled(true);
         }
-        p.textBox_gesuchteGroeße.setText("9");
-        p.textBox_gesuchteGroeße.setBackColor(Color::White);
-        p.textBox_gesuchteGroeße.setVisible(true);
-        p.label_gesuchteGroeße.setVisible(true);
-        p.textBox_Kommentar.setEnabled(true);
-        p.textBox_Kommentar.setText("Notiz");
-        p.textBoxDateiInhalt.setText("viewer text");
-        p.textBoxDateiInhalt.setVisible(true);
-        p.textBoxDateiInhalt.setEnabled(true);
-        p.buttonDateiInhaltSchließen.setVisible(true);
-        p.buttonDateiInhaltSchließen.setEnabled(true);
-        p.speichernErweiternToolStripMenuItem.setEnabled(true);
-        p.button_Speichern.setVisible(true);
-        p.button_Speichern.setEnabled(true);
-        p.button_Deutsch.setEnabled(false);
-        p.rButtonMann.setEnabled(false);
-        p.saveFileDialog1.Title = "Neue Datei erstellen";
-        p.saveFileDialog1.InitialDirectory = ".";
-        form.setDatenbankNummer(2);
-        form.setDatenbankNummerPuffer(2);
-        form.setSpeichernWahl(1);
-        form.setMeldungNummer(3);
-        form.setSuchwortNr(401);
-        form.setDateiNamePfad("/tmp/records.txt");
-        form.setMannFrauKindWahl("Frau");
-        form.setBeendenBestätigen(true);
-        form.setSpracheNummer(2);
-        form.setDatumFormat("dd.MM.yyyy");
+        w.p.textBox_gesuchteGroeße.setText("9");
+        w.p.textBox_gesuchteGroeße.setBackColor(Color::White);
+        w.p.textBox_gesuchteGroeße.setVisible(true);
+        w.p.label_gesuchteGroeße.setVisible(true);
+        w.p.textBox_Kommentar.setEnabled(true);
+        w.p.textBox_Kommentar.setText("Notiz");
+        w.p.textBoxDateiInhalt.setText("viewer text");
+        w.p.textBoxDateiInhalt.setVisible(true);
+        w.p.textBoxDateiInhalt.setEnabled(true);
+        w.p.buttonDateiInhaltSchließen.setVisible(true);
+        w.p.buttonDateiInhaltSchließen.setEnabled(true);
+        w.p.speichernErweiternToolStripMenuItem.setEnabled(true);
+        w.p.button_Speichern.setVisible(true);
+        w.p.button_Speichern.setEnabled(true);
+        w.p.button_Deutsch.setEnabled(false);
+        w.p.rButtonMann.setEnabled(false);
+        w.p.saveFileDialog1.Title = "Neue Datei erstellen";
+        w.p.saveFileDialog1.InitialDirectory = ".";
+        w.form.setDatenbankNummer(Datenbank::Frau);
+        w.form.setDatenbankNummerPuffer(Datenbank::Frau);
+        w.form.setSpeichernWahl(SpeichernWahl::NeueDatei);
+        w.form.setMeldungNummer(Meldung::Gespeichert);
+        w.form.setSuchwortNr(Suchwort::Groessen(3, 1));
+        w.form.setDateiNamePfad("/tmp/records.txt");
+        w.form.setMannFrauKindWahl("Frau");
+        w.form.setBeendenBestätigen(true);
+        w.form.setSpracheNummer(2);
+        w.form.setDatumFormat("dd.MM.yyyy");
 
         int frauEvents = 0;
-        p.rButtonFrau.CheckedChanged += [&](Object*, EventArgs&) {
+        w.p.rButtonFrau.CheckedChanged += [&](Object*, EventArgs&) {
             ++frauEvents;
-            QVERIFY(!p.rButtonFrau.Checked());
+            QVERIFY(!w.p.rButtonFrau.Checked());
         };
-        form.resetTranslation();
+        w.form.resetTranslation();
 
         QCOMPARE(frauEvents, 1);
-        QVERIFY(!p.rButtonMann.Checked() && !p.rButtonFrau.Checked() && !p.rButtonKind.Checked());
-        QVERIFY(p.rButtonMann.Enabled() && p.rButtonFrau.Enabled() && p.rButtonKind.Enabled());
-        for (ComboBox* list : {&p.cBoxObjektwahl, &p.cBoxBekannteMasseinheit, &p.cBoxBekannteGroesse,
-                               &p.cBoxGesuchteMasseinheit, &p.cBoxGesuchteGroesse}) {
+        QVERIFY(!w.p.rButtonMann.Checked() && !w.p.rButtonFrau.Checked() && !w.p.rButtonKind.Checked());
+        QVERIFY(w.p.rButtonMann.Enabled() && w.p.rButtonFrau.Enabled() && w.p.rButtonKind.Enabled());
+        for (ComboBox* list : {&w.p.cBoxObjektwahl, &w.p.cBoxBekannteMasseinheit, &w.p.cBoxBekannteGroesse,
+                               &w.p.cBoxGesuchteMasseinheit, &w.p.cBoxGesuchteGroesse}) {
             QCOMPARE(list->Items.Count(), 0);
             QCOMPARE(list->SelectedIndex(), -1);
             QCOMPARE(list->Text(), QString(""));
         }
         for (Control* off : std::initializer_list<Control*>{
-                 &p.cBoxObjektwahl, &p.cBoxBekannteMasseinheit, &p.cBoxBekannteGroesse,
-                 &p.cBoxGesuchteMasseinheit, &p.textBox_Kommentar, &p.button_uebersetzen, &p.button_Speichern,
-                 &p.textBoxDateiInhalt, &p.buttonDateiInhaltSchließen})
+                 &w.p.cBoxObjektwahl, &w.p.cBoxBekannteMasseinheit, &w.p.cBoxBekannteGroesse,
+                 &w.p.cBoxGesuchteMasseinheit, &w.p.textBox_Kommentar, &w.p.button_uebersetzen,
+                 &w.p.button_Speichern, &w.p.textBoxDateiInhalt, &w.p.buttonDateiInhaltSchließen})
             QVERIFY2(!off->Enabled(), qPrintable(off->widget()->objectName()));
-        QVERIFY(!p.cBoxGesuchteGroesse.Visible());
-        QVERIFY(!p.button_uebersetzen.Visible());
-        QVERIFY(!p.textBox_gesuchteGroeße.Visible() && !p.label_gesuchteGroeße.Visible());
-        QVERIFY(!p.textBoxDateiInhalt.Visible() && !p.buttonDateiInhaltSchließen.Visible());
-        QCOMPARE(p.textBoxDateiInhalt.Text(), QString(""));
-        QCOMPARE(p.textBox_gesuchteGroeße.Text(), QString(""));
-        QCOMPARE(p.textBox_gesuchteGroeße.BackColor(), Color::WhiteSmoke);
-        QCOMPARE(p.textBox_Kommentar.Text(), QString(""));
-        QVERIFY(p.pictureBox_Start.Visible());
-        QVERIFY(!p.pictureBox_Mann.Visible() && !p.pictureBox_Frau.Visible() && !p.pictureBox_Kind.Visible());
-        QVERIFY(!p.speichernErweiternToolStripMenuItem.Enabled());
-        QCOMPARE(p.saveFileDialog1.Title, QString(""));
+        QVERIFY(!w.p.cBoxGesuchteGroesse.Visible());
+        QVERIFY(!w.p.button_uebersetzen.Visible());
+        QVERIFY(!w.p.textBox_gesuchteGroeße.Visible() && !w.p.label_gesuchteGroeße.Visible());
+        QVERIFY(!w.p.textBoxDateiInhalt.Visible() && !w.p.buttonDateiInhaltSchließen.Visible());
+        QCOMPARE(w.p.textBoxDateiInhalt.Text(), QString(""));
+        QCOMPARE(w.p.textBox_gesuchteGroeße.Text(), QString(""));
+        QCOMPARE(w.p.textBox_gesuchteGroeße.BackColor(), Color::WhiteSmoke);
+        QCOMPARE(w.p.textBox_Kommentar.Text(), QString(""));
+        QVERIFY(w.p.pictureBox_Start.Visible());
+        QVERIFY(!w.p.pictureBox_Mann.Visible() && !w.p.pictureBox_Frau.Visible() &&
+                !w.p.pictureBox_Kind.Visible());
+        QVERIFY(!w.p.speichernErweiternToolStripMenuItem.Enabled());
+        QCOMPARE(w.p.saveFileDialog1.Title, QString(""));
 
-        QCOMPARE(form.getDatenbankNummer(), -1);
-        QCOMPARE(form.getDatenbankNummerPuffer(), -1);
-        QCOMPARE(form.getSpeichernWahl(), -1);
-        QCOMPARE(form.getMeldungNummer(), -1);
-        QCOMPARE(form.getSuchwortNr(), -1);
-        QCOMPARE(form.getMannFrauKindWahl(), QString(""));
+        nothingUnderWay(w.form);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(w.form.getMannFrauKindWahl(), QString(""));
 
         // What a reset leaves alone.
-        QVERIFY(p.button_Speichern.Visible());
-        QVERIFY(!p.button_Deutsch.Enabled());
-        QCOMPARE(form.getDateiNamePfad(), QString("/tmp/records.txt"));
-        QVERIFY(form.getBeendenBestätigen());
-        QCOMPARE(form.getSpracheNummer(), 2);
-        QCOMPARE(form.getDatumFormat(), QString("dd.MM.yyyy"));
-        QCOMPARE(p.label_VersionDatum.Text(), QString("V1.5"));
-        QCOMPARE(p.saveFileDialog1.InitialDirectory, QString("."));
+        QVERIFY(w.p.button_Speichern.Visible());
+        QVERIFY(!w.p.button_Deutsch.Enabled());
+        QCOMPARE(w.form.getDateiNamePfad(), QString("/tmp/records.txt"));
+        QVERIFY(w.form.getBeendenBestätigen());
+        QCOMPARE(w.form.getSpracheNummer(), 2);
+        QCOMPARE(w.form.getDatumFormat(), QString("dd.MM.yyyy"));
+        QCOMPARE(w.p.label_VersionDatum.Text(), QString("V1.5"));
+        QCOMPARE(w.p.saveFileDialog1.InitialDirectory, QString("."));
     }
 
     void aResetInTheStartStateOnlyClosesTheViewer() {
-        MyForm form;
-        FormProbe p(form);
-        p.show();
-        p.textBoxDateiInhalt.setText("open");
-        p.textBoxDateiInhalt.setVisible(true);
-        p.textBoxDateiInhalt.setEnabled(true);
-        form.resetTranslation();
-        QVERIFY(!p.textBoxDateiInhalt.Visible());
-        QCOMPARE(p.textBoxDateiInhalt.Text(), QString(""));
-        QVERIFY(!p.button_Speichern.Visible());
-        QVERIFY(p.pictureBox_Start.Visible());
+        Window w;
+        w.p.textBoxDateiInhalt.setText("open");
+        w.p.textBoxDateiInhalt.setVisible(true);
+        w.p.textBoxDateiInhalt.setEnabled(true);
+        w.form.resetTranslation();
+        QVERIFY(!w.p.textBoxDateiInhalt.Visible());
+        QCOMPARE(w.p.textBoxDateiInhalt.Text(), QString(""));
+        QVERIFY(!w.p.button_Speichern.Visible());
+        QVERIFY(w.p.pictureBox_Start.Visible());
     }
 
     void theWindowClosesThroughItsClosingEvent() {
-        ScriptedResponder responder;
-        MyForm form;
-        FormProbe p(form);
-        p.show();
-        responder.answerMessage(DialogResult::OK);
-        QTest::mouseClick(p.button_programmEnde.widget(), Qt::LeftButton);
-        QVERIFY(!form.widget()->isVisible());
+        Window w;
+        w.responder.answerMessage(DialogResult::OK);
+        QTest::mouseClick(w.p.button_programmEnde.widget(), Qt::LeftButton);
+        QVERIFY(!w.form.widget()->isVisible());
     }
 };
 

@@ -32,17 +32,7 @@ private slots:
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QByteArray>("record");
-        QTest::newRow("German") << 1 << QString("Neue Datei erstellen")
-                                << QByteArray("\r\n"
-                                              "Datum: 09.07.2017 14:05:33\r\n"
-                                              "\r\n"
-                                              " - Information für:\tMann\r\n"
-                                              " - Gewähltes Objekt:\tSchuhe\r\n"
-                                              " - Bekannte Daten:\t42 [EU]\r\n"
-                                              " - Gesuchte Daten:\t9 [US]\r\n"
-                                              " - Notiz:\t\t\r\n"
-                                              "\r\n"
-                                              "-----------------------------------\r\n");
+        QTest::newRow("German") << 1 << QString("Neue Datei erstellen") << germanRecord;
         QTest::newRow("English") << 2 << QString("Create new file")
                                  << QByteArray("\r\n"
                                                "Date: 09.07.2017 14:05:33\r\n"
@@ -94,9 +84,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QByteArray, record);
         Window w;
-        Button* const flags[] = {&w.p.button_Deutsch, &w.p.button_Englisch, &w.p.button_Russisch,
-                                 &w.p.button_Spanisch, &w.p.button_Tuerkisch};
-        user::click(*flags[language - 1]);
+        user::click(flagButton(w.p, language));
         translate(w.p, menShoes);
         const QString path = folder.filePath(QString("record-%1.txt").arg(language));
         w.responder.answerFile(DialogResult::OK, path);
@@ -116,7 +104,7 @@ private slots:
         QCOMPARE(w.responder.messages[0].icon, MessageBoxIcon::Information);
         QCOMPARE(w.responder.messages[0].caption, QString(" "));
         QCOMPARE(w.form.getDateiNamePfad(), path);
-        QCOMPARE(w.form.getSpeichernWahl(), 1);
+        QCOMPARE(w.form.getSpeichernWahl(), SpeichernWahl::NeueDatei);
         // Offered from now on, but only after the next translation.
         QVERIFY(w.p.button_Speichern.Visible() && !w.p.button_Speichern.Enabled());
     }
@@ -251,7 +239,7 @@ private slots:
         w.responder.answerFile(DialogResult::Cancel);
         user::choose(w.p.neueDateiToolStripMenuItem);
         QVERIFY(w.responder.messages.isEmpty());
-        QCOMPARE(w.form.getSpeichernWahl(), 1);
+        QCOMPARE(w.form.getSpeichernWahl(), SpeichernWahl::NeueDatei);
         QCOMPARE(w.form.getDateiNamePfad(), QString(""));
         QVERIFY(!w.p.button_Speichern.Visible());
         user::click(w.p.buttonNeueBerechnung);
@@ -276,7 +264,7 @@ private slots:
         user::click(w.p.button_Speichern);
         QCOMPARE(bytesOf(path), germanRecord + germanRecord);
         QVERIFY(!w.p.button_Speichern.Enabled());
-        QCOMPARE(w.form.getSpeichernWahl(), 3);
+        QCOMPARE(w.form.getSpeichernWahl(), SpeichernWahl::Schnell);
         QCOMPARE(w.responder.fileDialogs.size(), 1);
 
         // The file is gone: nothing is created and the button ends disabled.

@@ -234,7 +234,7 @@ private slots:
         }
         QCOMPARE(w.form.getDateiNamePfad(), opened ? path : QString(""));
         QCOMPARE(w.p.button_Speichern.Visible(), opened);
-        QVERIFY(w.form.getSpeichernWahl() != -1);
+        QVERIFY(w.form.getSpeichernWahl() != SpeichernWahl::Keine);
         // The program goes on: the result is still there and a new translation starts without a warning.
         QCOMPARE(w.p.textBox_gesuchteGroeße.Text(), QString("9"));
         user::click(w.p.buttonNeueBerechnung);

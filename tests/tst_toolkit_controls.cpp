@@ -3,6 +3,8 @@
 #include "toolkit/Drawing.h"
 #include "toolkit/ComboBox.h"
 #include "toolkit/Form.h"
+#include "toolkit/Label.h"
+#include "toolkit/PictureBox.h"
 #include "toolkit/RadioButton.h"
 #include "toolkit/TextBox.h"
 #include "toolkit/ToolStripMenuItem.h"
@@ -397,6 +399,52 @@ private slots:
         QCOMPARE(shot.pixelColor(15, 22), face);
         QCOMPARE(shot.pixelColor(84, 16), face);
         QCOMPARE(shot.pixelColor(10, 10) != QColor(200, 30, 30), framed);
+    }
+
+    // A label, a picture and the menu strip are filled with their back colour, disabled as well; a
+    // transparent one shows the window behind it.
+    void aBackColourFillsItsControl_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QColor>("back");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QColor>("shown");
+        const QColor brand(0, 155, 187), window(200, 30, 30);
+        for (const QString kind : {"label", "picture box", "menu strip"}) {
+            QTest::addRow("%s, brand colour", qPrintable(kind)) << kind << brand << true << brand;
+            QTest::addRow("%s, brand colour, disabled", qPrintable(kind)) << kind << brand << false << brand;
+        }
+        QTest::newRow("label, transparent") << "label" << Color::Transparent << true << window;
+        QTest::newRow("picture box, transparent") << "picture box" << Color::Transparent << true << window;
+    }
+
+    void aBackColourFillsItsControl() {
+        QFETCH(QString, kind);
+        QFETCH(QColor, back);
+        QFETCH(bool, enabled);
+        QFETCH(QColor, shown);
+        Form form;
+        Label label;
+        PictureBox picture;
+        MenuStrip strip;
+        Control& control = kind == "label"         ? static_cast<Control&>(label)
+                           : kind == "picture box" ? static_cast<Control&>(picture)
+                                                   : static_cast<Control&>(strip);
+        form.Controls.Add(control);
+        form.setBackColor(QColor(200, 30, 30));
+        form.setClientSize(100, 60);
+        control.setLocation(10, 10);
+        control.setSize(80, 24);
+        if (kind == "label")
+            label.setBackColor(back);
+        else if (kind == "picture box")
+            picture.setBackColor(back);
+        else
+            strip.setBackColor(back);
+        control.setEnabled(enabled);
+        form.Show();
+        const QImage shot = form.widget()->grab().toImage();
+        QCOMPARE(shot.pixelColor(50, 22), shown);
+        QCOMPARE(shot.pixelColor(5, 5), QColor(200, 30, 30));
     }
 
     void theNoteBoxHasNoLengthLimit() {

@@ -65,11 +65,11 @@ private slots:
         QTest::addColumn<QString>("group");
         QTest::addColumn<int>("database");
         QTest::addColumn<QStringList>("objects");
-        QTest::newRow("men") << "men" << 1
+        QTest::newRow("men") << "men" << Datenbank::Mann
                              << QStringList{"Allgemein", "Hemd/T-Shirt", "Hosen (Norm)", "Guertel", "Schuhe"};
-        QTest::newRow("women") << "women" << 2
+        QTest::newRow("women") << "women" << Datenbank::Frau
                                << QStringList{"Allgemein", "Hosen (Norm)", "Guertel", "Schuhe"};
-        QTest::newRow("children") << "children" << 3 << QStringList{"Allgemein", "Schuhe"};
+        QTest::newRow("children") << "children" << Datenbank::Kind << QStringList{"Allgemein", "Schuhe"};
     }
 
     void theGroupChoiceLoadsTheObjectsAndLocksTheRest() {
@@ -94,9 +94,9 @@ private slots:
                              &w.p.button_Spanisch, &w.p.button_Tuerkisch})
             QVERIFY(!flag->Enabled());
         QVERIFY(!w.p.pictureBox_Start.Visible());
-        QCOMPARE(w.p.pictureBox_Mann.Visible(), database == 1);
-        QCOMPARE(w.p.pictureBox_Frau.Visible(), database == 2);
-        QCOMPARE(w.p.pictureBox_Kind.Visible(), database == 3);
+        QCOMPARE(w.p.pictureBox_Mann.Visible(), database == Datenbank::Mann);
+        QCOMPARE(w.p.pictureBox_Frau.Visible(), database == Datenbank::Frau);
+        QCOMPARE(w.p.pictureBox_Kind.Visible(), database == Datenbank::Kind);
     }
 
     void eachStepLocksWhatTheUserJustUsed() {
@@ -184,14 +184,14 @@ private slots:
         if (confirm) {
             QCOMPARE(w.p.textBox_gesuchteGroeße.Text(), QString(""));
             QVERIFY(!w.p.rButtonMann.Checked());
-            QCOMPARE(w.form.getMeldungNummer(), -1);
+            QCOMPARE(w.form.getMeldungNummer(), Meldung::Keine);
         } else {
             QCOMPARE(w.p.textBox_gesuchteGroeße.Text(), QString("9"));
             QVERIFY(w.p.rButtonMann.Checked());
             QCOMPARE(w.p.cBoxBekannteGroesse.SelectedIndex(), 5);
             QVERIFY(w.p.textBox_Kommentar.Enabled());
-            QCOMPARE(w.form.getDatenbankNummer(), 1);
-            QCOMPARE(w.form.getMeldungNummer(), 6);
+            QCOMPARE(w.form.getDatenbankNummer(), Datenbank::Mann);
+            QCOMPARE(w.form.getMeldungNummer(), Meldung::DennochFortsetzen);
         }
     }
 
@@ -199,11 +199,11 @@ private slots:
         Window w;
         translate(w.p, menShoes);
         // What a save command does first, whatever becomes of the save.
-        w.form.setSpeichernWahl(1);
+        w.form.setSpeichernWahl(SpeichernWahl::NeueDatei);
         user::click(w.p.buttonNeueBerechnung);
         QVERIFY(w.responder.messages.isEmpty());
         QVERIFY(!w.p.rButtonMann.Checked());
-        QCOMPARE(w.form.getSpeichernWahl(), -1);
+        QCOMPARE(w.form.getSpeichernWahl(), SpeichernWahl::Keine);
     }
 
     void closingAsksAndClosesOnlyOnOk_data() {
@@ -231,7 +231,7 @@ private slots:
         if (result)
             translate(w.p, menShoes);
         if (saved)
-            w.form.setSpeichernWahl(2);
+            w.form.setSpeichernWahl(SpeichernWahl::Erweitern);
         const auto close = [&] {
             if (how == "button")
                 user::click(w.p.button_programmEnde);
@@ -271,7 +271,7 @@ private slots:
         QCOMPARE(w.responder.messages[0].icon, MessageBoxIcon::Error);
         // The group choice stays; a new translation returns to the start without asking.
         QVERIFY(w.p.rButtonFrau.Checked() && !w.p.rButtonMann.Enabled());
-        QCOMPARE(w.form.getDatenbankNummer(), 2);
+        QCOMPARE(w.form.getDatenbankNummer(), Datenbank::Frau);
         QCOMPARE(w.p.cBoxObjektwahl.Items.Count(), 0);
         user::click(w.p.buttonNeueBerechnung);
         QVERIFY(!w.p.rButtonFrau.Checked() && w.p.rButtonMann.Enabled());
@@ -282,7 +282,7 @@ private slots:
         Window w;
         translate(w.p, menShoes);
         QVERIFY(!w.p.button_Speichern.Enabled());
-        w.form.setSpeichernWahl(1);
+        w.form.setSpeichernWahl(SpeichernWahl::NeueDatei);
         user::click(w.p.buttonNeueBerechnung);
         w.form.setDateiNamePfad("/tmp/records.txt");
         translate(w.p, menShoes);

@@ -66,12 +66,7 @@ protected:
 Button::Button() : Control(new ButtonWidget) {
     // Enter clicks a focused button as the space bar does, as on the platform the window comes from.
     button()->setAutoDefault(true);
-    QObject::connect(button(), &QPushButton::clicked, button(), [this] {
-        runFromEventLoop([this] {
-            EventArgs e;
-            Click.Raise(this, e);
-        });
-    });
+    QObject::connect(button(), &QPushButton::clicked, button(), raiseFromEventLoop(this, Click));
 }
 
 QPushButton* Button::button() const { return static_cast<QPushButton*>(widget()); }
@@ -80,17 +75,9 @@ QString Button::Text() const { return button()->text(); }
 
 void Button::setText(const QString& text) { button()->setText(text); }
 
-void Button::setForeColor(const QColor& color) {
-    QPalette palette = button()->palette();
-    palette.setColor(QPalette::ButtonText, color);
-    button()->setPalette(palette);
-}
+void Button::setForeColor(const QColor& color) { setPaletteColor(*button(), {QPalette::ButtonText}, color); }
 
-void Button::setBackColor(const QColor& color) {
-    QPalette palette = button()->palette();
-    palette.setColor(QPalette::Button, color);
-    button()->setPalette(palette);
-}
+void Button::setBackColor(const QColor& color) { setPaletteColor(*button(), {QPalette::Button}, color); }
 
 void Button::setBackgroundImage(const Picture& picture) {
     static_cast<ButtonWidget*>(button())->picture = picture;

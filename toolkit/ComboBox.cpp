@@ -165,15 +165,10 @@ ComboBox::ComboBox() : Control(new ListWidget) {
     combo()->setMaxVisibleItems(30);
     // Only a user's pick reaches this connection; the program's own changes are made with signals blocked.
     QObject::connect(combo(), &QComboBox::currentIndexChanged, combo(),
-                     [this] { runFromEventLoop([this] { raiseSelectedIndexChanged(); }); });
+                     raiseFromEventLoop(this, SelectedIndexChanged));
 }
 
 QComboBox* ComboBox::combo() const { return static_cast<QComboBox*>(widget()); }
-
-void ComboBox::raiseSelectedIndexChanged() {
-    EventArgs e;
-    SelectedIndexChanged.Raise(this, e);
-}
 
 void ComboBox::ObjectCollection::Add(const QString& item) { AddRange({item}); }
 
@@ -232,7 +227,7 @@ void ComboBox::setSelectedIndex(int index) {
         const QSignalBlocker blocker(combo());
         combo()->setCurrentIndex(index);
     }
-    raiseSelectedIndexChanged();
+    SelectedIndexChanged.Raise(this);
 }
 
 QString ComboBox::Text() const {
@@ -256,10 +251,7 @@ void ComboBox::setText(const QString& text) {
 
 void ComboBox::setBackColor(const QColor& color) {
     // A list the user cannot type into is drawn as a button, so its face takes the colour too.
-    QPalette palette = combo()->palette();
-    palette.setColor(QPalette::Base, color);
-    palette.setColor(QPalette::Button, color);
-    combo()->setPalette(palette);
+    setPaletteColor(*combo(), {QPalette::Base, QPalette::Button}, color);
 }
 
 } // namespace toolkit

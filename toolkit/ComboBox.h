@@ -46,7 +46,6 @@ public:
 
 private:
     QComboBox* combo() const;
-    void raiseSelectedIndexChanged();
 };
 
 } // namespace toolkit

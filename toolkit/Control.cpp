@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 namespace toolkit {
 
 Control::Control(QWidget* widget) : widget_(widget) {}
@@ -29,5 +31,14 @@ void Control::setTabIndex(int tabIndex) { tabIndex_ = tabIndex; }
 void Control::setAccessibleName(const QString& name) { widget_->setAccessibleName(name); }
 
 void Control::Focus() { widget_->setFocus(Qt::OtherFocusReason); }
+
+void setPaletteColor(QWidget& widget, std::initializer_list<QPalette::ColorRole> roles, const QColor& color) {
+    QPalette palette = widget.palette();
+    for (const QPalette::ColorRole role : roles)
+        palette.setColor(role, color);
+    widget.setPalette(palette);
+    if (std::find(roles.begin(), roles.end(), QPalette::Window) != roles.end())
+        widget.setAutoFillBackground(true);
+}
 
 } // namespace toolkit

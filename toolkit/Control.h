@@ -2,6 +2,11 @@
 
 #include "toolkit/Event.h"
 
+#include <QPalette>
+
+#include <initializer_list>
+
+class QColor;
 class QFont;
 class QString;
 class QWidget;
@@ -38,5 +43,10 @@ private:
     QWidget* widget_;
     int tabIndex_ = 0;
 };
+
+// Gives the roles the colour in every colour group, so that it stays when the widget is disabled or its
+// window inactive. A colour in the Window role fills the widget's background; a see-through one lets
+// what lies behind show.
+void setPaletteColor(QWidget& widget, std::initializer_list<QPalette::ColorRole> roles, const QColor& color);
 
 } // namespace toolkit

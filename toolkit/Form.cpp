@@ -29,10 +29,7 @@ protected:
         if (!loaded_ && !event->spontaneous()) {
             loaded_ = true;
             owner_.orderTabStops();
-            runFromEventLoop([this] {
-                EventArgs e;
-                owner_.Load.Raise(&owner_, e);
-            });
+            runFromEventLoop([this] { owner_.Load.Raise(&owner_); });
             owner_.focusFirstTabStop();
         }
         QWidget::showEvent(event);
@@ -71,12 +68,7 @@ void Form::ControlCollection::Add(Control& control) {
 
 void Form::setClientSize(int width, int height) { window_->setFixedSize(width, height); }
 
-void Form::setBackColor(const QColor& color) {
-    QPalette palette = window_->palette();
-    palette.setColor(QPalette::Window, color);
-    window_->setPalette(palette);
-    window_->setAutoFillBackground(true);
-}
+void Form::setBackColor(const QColor& color) { setPaletteColor(*window_, {QPalette::Window}, color); }
 
 void Form::setIcon(const Picture& icon) {
     window_->setWindowIcon(deferredIcon([icon] { return QIcon(QPixmap::fromImage(icon.image())); }));

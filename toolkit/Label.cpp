@@ -17,17 +17,8 @@ void Label::setText(const QString& text) {
 
 void Label::setAlignment(Qt::Alignment alignment) { label()->setAlignment(alignment); }
 
-void Label::setForeColor(const QColor& color) {
-    QPalette palette = label()->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label()->setPalette(palette);
-}
+void Label::setForeColor(const QColor& color) { setPaletteColor(*label(), {QPalette::WindowText}, color); }
 
-void Label::setBackColor(const QColor& color) {
-    QPalette palette = label()->palette();
-    palette.setColor(QPalette::Window, color);
-    label()->setPalette(palette);
-    label()->setAutoFillBackground(color.alpha() == 255);
-}
+void Label::setBackColor(const QColor& color) { setPaletteColor(*label(), {QPalette::Window}, color); }
 
 } // namespace toolkit

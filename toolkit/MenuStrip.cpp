@@ -17,11 +17,7 @@ QMenuBar* MenuStrip::menuBar() const { return static_cast<QMenuBar*>(widget()); 
 void MenuStrip::ItemCollection::Add(ToolStripMenuItem& item) { owner_.menuBar()->addAction(item.action()); }
 
 void MenuStrip::setBackColor(const QColor& color) {
-    QPalette palette = menuBar()->palette();
-    palette.setColor(QPalette::Window, color);
-    palette.setColor(QPalette::Button, color);
-    menuBar()->setPalette(palette);
-    menuBar()->setAutoFillBackground(true);
+    setPaletteColor(*menuBar(), {QPalette::Window, QPalette::Button}, color);
 }
 
 } // namespace toolkit

@@ -24,12 +24,7 @@ protected:
 
 PictureBox::PictureBox() : Control(new PictureWidget) {}
 
-void PictureBox::setBackColor(const QColor& color) {
-    QPalette palette = widget()->palette();
-    palette.setColor(QPalette::Window, color);
-    widget()->setPalette(palette);
-    widget()->setAutoFillBackground(color.alpha() == 255);
-}
+void PictureBox::setBackColor(const QColor& color) { setPaletteColor(*widget(), {QPalette::Window}, color); }
 
 void PictureBox::setBackgroundImage(const Picture& picture) {
     static_cast<PictureWidget*>(widget())->picture = picture;

@@ -95,12 +95,7 @@ RadioWidget* newRadioWidget(RadioButton* owner) {
 
 RadioButton::RadioButton() : Control(newRadioWidget(this)) {
     // A user's click reaches us here, after the previous button was unchecked, so its event comes first.
-    QObject::connect(radio(), &QRadioButton::toggled, radio(), [this] {
-        runFromEventLoop([this] {
-            EventArgs e;
-            CheckedChanged.Raise(this, e);
-        });
-    });
+    QObject::connect(radio(), &QRadioButton::toggled, radio(), raiseFromEventLoop(this, CheckedChanged));
 }
 
 QRadioButton* RadioButton::radio() const { return static_cast<QRadioButton*>(widget()); }
@@ -122,8 +117,7 @@ void RadioButton::setChecked(bool checked) {
             previous->setChecked(false);
     }
     changeCheckedQuietly(checked);
-    EventArgs e;
-    CheckedChanged.Raise(this, e);
+    CheckedChanged.Raise(this);
 }
 
 void RadioButton::changeCheckedQuietly(bool checked) {

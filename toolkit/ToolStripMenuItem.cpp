@@ -6,12 +6,7 @@
 namespace toolkit {
 
 ToolStripMenuItem::ToolStripMenuItem() : action_(std::make_unique<QAction>()) {
-    QObject::connect(action_.get(), &QAction::triggered, action_.get(), [this] {
-        runFromEventLoop([this] {
-            EventArgs e;
-            Click.Raise(this, e);
-        });
-    });
+    QObject::connect(action_.get(), &QAction::triggered, action_.get(), raiseFromEventLoop(this, Click));
 }
 
 ToolStripMenuItem::~ToolStripMenuItem() {

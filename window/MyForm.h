@@ -1,7 +1,8 @@
 #pragma once
 
 // The program's one window and everything it does, one class split by concern:
-//   window/    builds the controls, the menu and the dialogs, and wires their events;
+//   window/    builds the controls, the menu and the dialogs, and wires their events; Nummern.h names the
+//              numbers the state keeps (messages, databases, save modes, lists, section keys);
 //   workflow/  the program state, start-up, reset and the translation wizard with its exit;
 //   database/  the section reader that fills a list from an embedded size database;
 //   i18n/      the interface languages, the header date and the numbered messages;
@@ -20,6 +21,7 @@
 #include "toolkit/Resources.h"
 #include "toolkit/TextBox.h"
 #include "toolkit/ToolStripMenuItem.h"
+#include "window/Nummern.h"
 
 #include <QString>
 

@@ -41,11 +41,11 @@ void MyForm::MyForm_Load(Object*, EventArgs&) {
     pictureBox_Frau->setVisible(false);
     pictureBox_Kind->setVisible(false);
     setSpracheNummer(1);
-    setDatenbankNummer(-1);
-    setDatenbankNummerPuffer(-1);
-    setSpeichernWahl(-1);
-    setMeldungNummer(-1);
-    setSuchwortNr(-1);
+    setDatenbankNummer(Datenbank::Keine);
+    setDatenbankNummerPuffer(Datenbank::Keine);
+    setSpeichernWahl(SpeichernWahl::Keine);
+    setMeldungNummer(Meldung::Keine);
+    setSuchwortNr(Suchwort::Keine);
     setDateiNamePfad("");
     setMannFrauKindWahl("");
     Sprachwahl_DEU();
@@ -85,11 +85,11 @@ void MyForm::resetTranslation() {
     pictureBox_Frau->setVisible(false);
     pictureBox_Kind->setVisible(false);
 
-    setDatenbankNummer(-1);
-    setDatenbankNummerPuffer(-1);
-    setSpeichernWahl(-1);
-    setMeldungNummer(-1);
-    setSuchwortNr(-1);
+    setDatenbankNummer(Datenbank::Keine);
+    setDatenbankNummerPuffer(Datenbank::Keine);
+    setSpeichernWahl(SpeichernWahl::Keine);
+    setMeldungNummer(Meldung::Keine);
+    setSuchwortNr(Suchwort::Keine);
     setMannFrauKindWahl("");
 
     for (toolkit::ComboBox* list :

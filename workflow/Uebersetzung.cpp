@@ -9,11 +9,11 @@ const QString keineGröße = QStringLiteral("( - )");
 
 } // namespace
 
-void MyForm::rButtonMann_CheckedChanged(Object*, EventArgs&) { gruppeGewählt(*rButtonMann, 1); }
+void MyForm::rButtonMann_CheckedChanged(Object*, EventArgs&) { gruppeGewählt(*rButtonMann, Datenbank::Mann); }
 
-void MyForm::rButtonFrau_CheckedChanged(Object*, EventArgs&) { gruppeGewählt(*rButtonFrau, 2); }
+void MyForm::rButtonFrau_CheckedChanged(Object*, EventArgs&) { gruppeGewählt(*rButtonFrau, Datenbank::Frau); }
 
-void MyForm::rButtonKind_CheckedChanged(Object*, EventArgs&) { gruppeGewählt(*rButtonKind, 3); }
+void MyForm::rButtonKind_CheckedChanged(Object*, EventArgs&) { gruppeGewählt(*rButtonKind, Datenbank::Kind); }
 
 void MyForm::gruppeGewählt(toolkit::RadioButton& gruppe, int datenbank) {
     // A reset unchecks the button, which raises this event too.
@@ -41,41 +41,42 @@ void MyForm::gruppeGewählt(toolkit::RadioButton& gruppe, int datenbank) {
 void MyForm::einlesenDatenbank() {
     try {
         const int datenbank = getDatenbankNummer();
-        if (datenbank == 1 || datenbank == 2 || datenbank == 3) {
+        if (datenbank == Datenbank::Mann || datenbank == Datenbank::Frau || datenbank == Datenbank::Kind) {
             switch (getSpracheNummer()) {
             case 1:
             case 2:
             case 3:
             case 4:
             case 5:
-                setSuchwortNr(getSpracheNummer());
-                suchSchreibFunktion(1);
+                setSuchwortNr(Suchwort::Objekte(getSpracheNummer()));
+                suchSchreibFunktion(Liste::Objektwahl);
                 break;
             }
         }
-        if (datenbank == 5)
+        if (datenbank == Datenbank::Information)
             informationLaden();
     } catch (...) {
         // The wizard reads its sections by this number, so it must not stay on the information text.
-        if (getDatenbankNummer() == 5)
+        if (getDatenbankNummer() == Datenbank::Information)
             setDatenbankNummer(getDatenbankNummerPuffer());
-        setMeldungNummer(1);
+        setMeldungNummer(Meldung::ÖffnenNichtMöglich);
         Meldungen();
     }
 }
 
 void MyForm::cBoxObjektwahl_SelectedIndexChanged(Object*, EventArgs&) {
-    setSuchwortNr((cBoxObjektwahl->SelectedIndex() + 1) * 10);
-    suchSchreibFunktion(2);
-    suchSchreibFunktion(3);
+    setSuchwortNr(Suchwort::Masseinheiten(cBoxObjektwahl->SelectedIndex()));
+    suchSchreibFunktion(Liste::BekannteMasseinheit);
+    suchSchreibFunktion(Liste::GesuchteMasseinheit);
     cBoxObjektwahl->setEnabled(false);
     cBoxBekannteMasseinheit->setEnabled(true);
     cBoxBekannteMasseinheit->Focus();
 }
 
 void MyForm::cBoxBekannteMasseinheit_SelectedIndexChanged(Object*, EventArgs&) {
-    setSuchwortNr((cBoxObjektwahl->SelectedIndex() + 1) * 100 + cBoxBekannteMasseinheit->SelectedIndex());
-    suchSchreibFunktion(4);
+    setSuchwortNr(
+        Suchwort::Groessen(cBoxObjektwahl->SelectedIndex(), cBoxBekannteMasseinheit->SelectedIndex()));
+    suchSchreibFunktion(Liste::BekannteGroesse);
     cBoxBekannteMasseinheit->setEnabled(false);
     cBoxBekannteGroesse->setEnabled(true);
     cBoxBekannteGroesse->Focus();
@@ -95,8 +96,9 @@ void MyForm::cBoxGesuchteMasseinheit_SelectedIndexChanged(Object*, EventArgs&) {
     button_uebersetzen->setEnabled(true);
     button_uebersetzen->setVisible(true);
     button_uebersetzen->Focus();
-    setSuchwortNr((cBoxObjektwahl->SelectedIndex() + 1) * 100 + cBoxGesuchteMasseinheit->SelectedIndex());
-    suchSchreibFunktion(5);
+    setSuchwortNr(
+        Suchwort::Groessen(cBoxObjektwahl->SelectedIndex(), cBoxGesuchteMasseinheit->SelectedIndex()));
+    suchSchreibFunktion(Liste::GesuchteGroesse);
 }
 
 void MyForm::button_uebersetzen_Click(Object*, EventArgs&) {
@@ -130,7 +132,7 @@ void MyForm::AntwortFunktion() {
 }
 
 bool MyForm::ergebnisUngespeichert() const {
-    return textBox_gesuchteGroeße->Text() != "" && getSpeichernWahl() == -1;
+    return textBox_gesuchteGroeße->Text() != "" && getSpeichernWahl() == SpeichernWahl::Keine;
 }
 
 void MyForm::neueBerechnungToolStripMenuItem_Click(Object*, EventArgs&) { UebersetzungNeu(); }
@@ -139,9 +141,9 @@ void MyForm::buttonNeueBerechnung_Click(Object*, EventArgs&) { UebersetzungNeu()
 
 void MyForm::UebersetzungNeu() {
     if (ergebnisUngespeichert()) {
-        setMeldungNummer(2);
+        setMeldungNummer(Meldung::NichtGespeichert);
         Meldungen();
-        setMeldungNummer(6);
+        setMeldungNummer(Meldung::DennochFortsetzen);
         Meldungen();
     } else {
         resetTranslation();
@@ -159,9 +161,9 @@ void MyForm::Form1_FormClosing(Object*, toolkit::FormClosingEventArgs& e) {
 
 void MyForm::programmEnde() {
     if (ergebnisUngespeichert()) {
-        setMeldungNummer(2);
+        setMeldungNummer(Meldung::NichtGespeichert);
         Meldungen();
     }
-    setMeldungNummer(5);
+    setMeldungNummer(Meldung::BeendenBestätigen);
     Meldungen();
 }

@@ -36,14 +36,30 @@ inline void translate(FormProbe& p, const Translation& t) {
     user::click(p.button_uebersetzen);
 }
 
-// A shown window whose dialogs a script answers, on a fixed clock: 9 July 2017, 14:05:33.
+// The flag button of a language, by its number.
+inline toolkit::Button& flagButton(FormProbe& p, int language) {
+    toolkit::Button* const flags[] = {&p.button_Deutsch, &p.button_Englisch, &p.button_Russisch,
+                                      &p.button_Spanisch, &p.button_Tuerkisch};
+    return *flags[language - 1];
+}
+
+// One data row per interface language, named for it, with its number in the column "language".
+inline void addLanguageRows() {
+    QTest::addColumn<int>("language");
+    const char* const names[] = {"German", "English", "Russian", "Spanish", "Turkish"};
+    for (int language = 1; language <= 5; ++language)
+        QTest::newRow(names[language - 1]) << language;
+}
+
+// A shown window whose dialogs a script answers, on a fixed clock: unless a test names another time,
+// 9 July 2017, 14:05:33.
 struct Window {
     ScriptedResponder responder;
     MyForm form;
     FormProbe p{form};
 
-    Window() {
-        toolkit::DateTime::setNowForTesting(QDateTime(QDate(2017, 7, 9), QTime(14, 5, 33)));
+    explicit Window(const QDateTime& now = QDateTime(QDate(2017, 7, 9), QTime(14, 5, 33))) {
+        toolkit::DateTime::setNowForTesting(now);
         p.show();
     }
     ~Window() { toolkit::DateTime::setNowForTesting(std::nullopt); }
