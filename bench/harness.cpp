@@ -1,4 +1,5 @@
 #include "bench/Bench.h"
+#include "support/Files.h"
 #include "toolkit/Application.h"
 
 #include <QApplication>
@@ -100,20 +101,9 @@ bool Answers::continueAfterFailure(const QString& description) {
 }
 
 void writeRecords(const QString& path, qint64 bytes) {
-    const QByteArray record = "\r\n"
-                              "Datum: 09.07.2017 14:05:33\r\n"
-                              "\r\n"
-                              " - Information f\xC3\xBCr:\tMann\r\n"
-                              " - Gew\xC3\xA4hltes Objekt:\tSchuhe\r\n"
-                              " - Bekannte Daten:\t42 [EU]\r\n"
-                              " - Gesuchte Daten:\t9 [US]\r\n"
-                              " - Notiz:\t\tf\xC3\xBCr den Winter, eine Nummer gr\xC3\xB6\xC3\x9F"
-                              "er\r\n"
-                              "\r\n"
-                              "-----------------------------------\r\n";
     QByteArray block;
     while (block.size() < (1 << 16))
-        block += record;
+        block += germanRecord;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         std::abort();

@@ -29,7 +29,7 @@ void MyForm::oeffnenDatei() {
         datei.Close();
     } catch (...) {
         // Running out of memory (std::bad_alloc) ends here as any other failure does.
-        setMeldungNummer(1);
+        setMeldungNummer(Meldung::ÖffnenNichtMöglich);
         Meldungen();
     }
 }
@@ -37,7 +37,7 @@ void MyForm::oeffnenDatei() {
 void MyForm::informationToolStripMenuItem_Click(Object*, EventArgs&) {
     textBoxDateiInhalt->setFont(Font("Microsoft Sans Serif", 8.25, FontStyle::Regular, 0));
     setDatenbankNummerPuffer(getDatenbankNummer());
-    setDatenbankNummer(5);
+    setDatenbankNummer(Datenbank::Information);
     einlesenDatenbank();
 }
 

@@ -67,12 +67,7 @@ void TextBox::setReadOnly(bool readOnly) {
 
 bool TextBox::ReadOnly() const { return line() ? line()->isReadOnly() : true; }
 
-void TextBox::setBackColor(const QColor& color) {
-    QPalette palette = widget()->palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        palette.setColor(group, QPalette::Base, color);
-    widget()->setPalette(palette);
-}
+void TextBox::setBackColor(const QColor& color) { setPaletteColor(*widget(), {QPalette::Base}, color); }
 
 QColor TextBox::BackColor() const { return widget()->palette().color(QPalette::Active, QPalette::Base); }
 
