@@ -5,6 +5,7 @@
 set -euo pipefail
 
 program=$(realpath "$1")
+here=$(dirname "$(realpath "$0")")
 if [[ -z "${MENSURIO_IN_XVFB:-}" ]]; then
     MENSURIO_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" dbus-run-session -- "$0" "$@"
 fi
@@ -52,14 +53,8 @@ window=$(timeout 30 xdotool search --sync --onlyvisible --class mensurio | head 
 xdotool windowfocus --sync "$window"
 sleep 0.5
 
-key() {
-    xdotool key --clearmodifiers "$@"
-    sleep 0.25
-}
-click() {
-    xdotool mousemove --window "$window" "$1" "$2" click 1
-    sleep 0.3
-}
+# shellcheck source=tests/e2e/input.sh
+source "$here/input.sh"
 colour_at() { import -window "$window" -format "%[pixel:p{$1,$2}]" info:; }
 brand="srgb(0,155,187)"
 

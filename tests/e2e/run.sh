@@ -6,6 +6,7 @@
 set -euo pipefail
 
 program=$(realpath "$1")
+here=$(dirname "$(realpath "$0")")
 if [[ -z "${MENSURIO_IN_XVFB:-}" ]]; then
     MENSURIO_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" "$0" "$@"
 fi
@@ -63,14 +64,8 @@ expect_box_caption() {
 expect_caption "$window" "" "the window"
 grep -q '/qtbase_de\.qm$' "/proc/$pid/maps" || fail "Qt's German words were not loaded"
 
-key() {
-    xdotool key --clearmodifiers "$@"
-    sleep 0.25
-}
-click() {
-    xdotool mousemove --window "$window" "$1" "$2" click 1
-    sleep 0.3
-}
+# shellcheck source=tests/e2e/input.sh
+source "$here/input.sh"
 # The focused list: open it, go to the entry and take it.
 pick() {
     key space Home
