@@ -1,4 +1,4 @@
-#include "app/Main.h"
+#include "app/Programmstart.h"
 
 #include "toolkit/Application.h"
 #include "window/MyForm.h"
