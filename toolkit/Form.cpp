@@ -1,7 +1,6 @@
 #include "toolkit/Form.h"
 
 #include "toolkit/Control.h"
-#include "toolkit/DeferredIcon.h"
 #include "toolkit/Picture.h"
 #include "toolkit/WindowCaption.h"
 
@@ -78,9 +77,7 @@ void Form::setBackColor(const QColor& color) {
     window_->setAutoFillBackground(true);
 }
 
-void Form::setIcon(const Picture& icon) {
-    window_->setWindowIcon(deferredIcon([icon] { return QIcon(QPixmap::fromImage(icon.image())); }));
-}
+void Form::setIcon(const Picture& icon) { window_->setWindowIcon(QIcon(QPixmap::fromImage(icon.image()))); }
 
 void Form::setMaximizeBox(bool maximizeBox) {
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
