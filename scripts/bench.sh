@@ -20,6 +20,8 @@ stop_weston() {
     return 0
 }
 trap stop_weston EXIT
+# A signal ends the script through its exit, so Weston ends with it.
+trap "exit 130" INT TERM
 
 if [[ -z "${WAYLAND_DISPLAY:-}" ]]; then
     if ! command -v weston >/dev/null; then
