@@ -1,4 +1,4 @@
-#include "app/Main.h"
+#include "app/Programmstart.h"
 
 #include <QApplication>
 #include <QStringList>

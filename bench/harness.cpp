@@ -149,8 +149,8 @@ bool printTable(const QList<Row>& rows) {
 } // namespace
 
 // Measures every goal against its reference in one run and prints one table of ratios, each a median of
-// several runs; ends with 1 when a goal misses its bound. Start-up is measured on the offscreen platform,
-// and on X11 too when DISPLAY is set.
+// several runs; ends with 1 when a goal misses its bound. Start-up is measured on X11 and on Wayland, in
+// the displays that DISPLAY and WAYLAND_DISPLAY name.
 int main(int argc, char* argv[]) {
     // Before the allocator is set up for timing below: the child is measured as the program runs.
     if (argc >= 2 && std::strcmp(argv[1], "--open-and-close") == 0)
@@ -168,7 +168,7 @@ int main(int argc, char* argv[]) {
     // a user's one open does, and sizes compare.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     const QString folder = QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath();
-    // Only start-up runs on X11; the rest measures the program's own work, which needs no display.
+    // Only start-up runs on a display; the rest measures the program's own work, which needs none.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     Application::EnableVisualStyles();

@@ -11,16 +11,23 @@ extern char** environ;
 
 namespace {
 
+// Start-up may take at most this much more time and memory than the one-label window, on each platform
+// users run.
+constexpr double startupBound = 1.25;
+
 struct Launch {
     double firstFrame = 0;
     double exit = 0;
     double peakMiB = 0;
 };
 
+// The harness's environment for a child on the platform: on Wayland without DISPLAY, so that Qt cannot
+// fall back to X11, and on X11 without WAYLAND_DISPLAY.
 std::vector<std::string> environmentFor(const char* platform) {
+    const std::string dropped = std::strcmp(platform, "wayland") == 0 ? "DISPLAY=" : "WAYLAND_DISPLAY=";
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
-        if (std::strncmp(*entry, "QT_QPA_PLATFORM=", 16) != 0)
+        if (std::strncmp(*entry, "QT_QPA_PLATFORM=", 16) != 0 && std::string(*entry).rfind(dropped, 0) != 0)
             environment.emplace_back(*entry);
     }
     environment.push_back(std::string("QT_QPA_PLATFORM=") + platform);
@@ -40,6 +47,13 @@ Launch launch(const QString& program, const std::vector<std::string>& environmen
 
 QList<Row> compare(const Settings& settings, const QString& folder, const char* platform,
                    const QString& label) {
+    const QString window = "one-label Qt window";
+    if (!std::getenv(std::strcmp(platform, "wayland") == 0 ? "WAYLAND_DISPLAY" : "DISPLAY")) {
+        // A platform left out is a goal missed, not one met.
+        std::fprintf(stderr, "start-up on %s not measured: no display (scripts/bench.sh starts one)\n",
+                     qPrintable(label));
+        return {{"start-up to first frame, " + label, 0, 0, "ms", startupBound, window}};
+    }
     const QString program = folder + "/mensurio_startup_window";
     const QString reference = folder + "/mensurio_reference_window";
     const std::vector<std::string> environment = environmentFor(platform);
@@ -58,19 +72,15 @@ QList<Row> compare(const Settings& settings, const QString& folder, const char* 
             peak[which].push_back(run.peakMiB);
         }
     }
-    const QString window = "one-label Qt window";
     return {
-        {"start-up to first frame, " + label, median(frame[1]), median(frame[0]), "ms", 1.3, window},
-        {"start-up to exit after it, " + label, median(exit[1]), median(exit[0]), "ms", 1.3, window},
-        {"peak memory, " + label, median(peak[1]), median(peak[0]), "MiB", 1.3, window},
+        {"start-up to first frame, " + label, median(frame[1]), median(frame[0]), "ms", startupBound, window},
+        {"start-up to exit after it, " + label, median(exit[1]), median(exit[0]), "ms", startupBound, window},
+        {"peak memory, " + label, median(peak[1]), median(peak[0]), "MiB", startupBound, window},
     };
 }
 
 } // namespace
 
 QList<Row> measureStartup(const Settings& settings, const QString& folder) {
-    QList<Row> rows = compare(settings, folder, "offscreen", "offscreen");
-    if (std::getenv("DISPLAY"))
-        rows += compare(settings, folder, "xcb", "X11");
-    return rows;
+    return compare(settings, folder, "xcb", "X11") + compare(settings, folder, "wayland", "Wayland");
 }

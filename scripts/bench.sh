@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs every benchmark and prints one table of ratios, each goal against its reference in the same run.
-# `make bench` builds first and then runs this. Under Xvfb when it is installed and no display is set,
-# so start-up is measured on X11 as well as on the offscreen platform. Arguments go to the harness:
-# --runs N (runs per median, default 7), --only start-up|viewer|save|reader. MENSURIO_BUILD names another
-# build folder than build/.
+# `make bench` builds first and then runs this. Start-up is measured where users run the program: on X11,
+# under Xvfb when no display is set, and on Wayland, on a headless Weston that this script starts and
+# ends. Arguments go to the harness: --runs N (runs per median, default 7), --only
+# start-up|viewer|save|reader. MENSURIO_BUILD names another build folder than build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,7 +12,50 @@ if [[ ! -x "$harness" ]]; then
     echo "bench: $harness is missing; build first with 'make build'" >&2
     exit 1
 fi
-if [[ -z "${DISPLAY:-}" ]] && command -v xvfb-run >/dev/null; then
-    exec xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" "$harness" "$@"
+
+weston_pid="" runtime=""
+stop_weston() {
+    [[ -n "$weston_pid" ]] && kill "$weston_pid" 2>/dev/null && wait "$weston_pid" 2>/dev/null
+    [[ -n "$runtime" ]] && rm -rf "$runtime"
+    return 0
+}
+trap stop_weston EXIT
+# A signal ends the script through its exit, so Weston ends with it.
+trap "exit 130" INT TERM
+
+if [[ -z "${WAYLAND_DISPLAY:-}" ]]; then
+    if ! command -v weston >/dev/null; then
+        echo "bench: weston is missing, so start-up on Wayland cannot be measured; scripts/install-deps.sh installs it" >&2
+        exit 1
+    fi
+    # Weston wants a runtime folder of the user's own that no one else may enter.
+    runtime=$(mktemp -d)
+    chmod 0700 "$runtime"
+    socket="mensurio-bench-$$"
+    XDG_RUNTIME_DIR="$runtime" weston --backend=headless-backend.so --use-pixman --socket="$socket" \
+        --width=1024 --height=768 --idle-time=0 --log="$runtime/weston.log" &
+    weston_pid=$!
+    for _ in $(seq 100); do
+        [[ -S "$runtime/$socket" ]] && break
+        kill -0 "$weston_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if [[ ! -S "$runtime/$socket" ]]; then
+        cat "$runtime/weston.log" >&2 || true
+        echo "bench: Weston did not open its socket within 10 s" >&2
+        exit 1
+    fi
+    export XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket"
 fi
-exec "$harness" "$@"
+
+status=0
+if [[ -z "${DISPLAY:-}" ]]; then
+    if ! command -v xvfb-run >/dev/null; then
+        echo "bench: xvfb-run is missing, so start-up on X11 cannot be measured; scripts/install-deps.sh installs it" >&2
+        exit 1
+    fi
+    xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" "$harness" "$@" || status=$?
+else
+    "$harness" "$@" || status=$?
+fi
+exit "$status"

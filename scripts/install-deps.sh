@@ -9,7 +9,7 @@ packages=(
     xvfb xauth xdotool imagemagick
     at-spi2-core dbus-bin dbus-daemon python3-pyatspi
     clang-format
-    libbenchmark-dev hyperfine
+    libbenchmark-dev
     desktop-file-utils appstream dpkg-dev
     lintian weston qt6-wayland
     libxcb1-dev libwayland-dev qt6-base-private-dev qt6-translations-l10n x11-utils

@@ -1,6 +1,5 @@
 #include "toolkit/Application.h"
 
-#include "toolkit/DeferredIcon.h"
 #include "toolkit/DialogResult.h"
 #include "toolkit/Drawing.h"
 #include "toolkit/Event.h"
@@ -11,7 +10,6 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleOptionMenuItem>
@@ -25,20 +23,10 @@ namespace {
 DialogResponder* installedResponder = nullptr;
 bool exitRequested = false;
 
-// Fusion. QMenuBar asks at construction for the icon of its overflow button, which a menu that fits
-// never shows, and reading that icon loads every image plugin; so the icon waits until it is drawn.
+// Fusion, with the menu strip drawn plain.
 class Style : public QProxyStyle {
 public:
     Style() : QProxyStyle(QStringLiteral("Fusion")) {}
-
-    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option,
-                       const QWidget* widget) const override {
-        if (icon != SP_ToolBarHorizontalExtensionButton)
-            return QProxyStyle::standardIcon(icon, option, widget);
-        // Guarded, should the program set another style before the icon is drawn.
-        const QPointer<QStyle> fusion = baseStyle();
-        return deferredIcon([fusion, icon] { return fusion ? fusion->standardIcon(icon) : QIcon(); });
-    }
 
     // Fusion underlines the menu strip and each of its items with a darker line; the strip is one plain
     // area of its colour, and an item shows only its text until it is opened.

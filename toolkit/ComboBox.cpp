@@ -72,25 +72,7 @@ private:
 };
 
 class ListWidget : public QComboBox {
-public:
-    // Whether the user may type into the list. QComboBox makes a line edit and its drop-down list the
-    // moment it turns editable; a list never shown needs neither, so they wait until it shows or until
-    // the program writes a text that is none of its entries.
-    bool typable = false;
-
-    void makeTypable() {
-        if (typable && !isEditable()) {
-            const QSignalBlocker blocker(this);
-            setEditable(true);
-        }
-    }
-
 protected:
-    void showEvent(QShowEvent* event) override {
-        makeTypable();
-        QComboBox::showEvent(event);
-    }
-
     // The drop-down of a list without a choice opens on its first entry, highlighted. QComboBox leaves
     // nothing highlighted but makes the first entry current, so that Down would skip it.
     void showPopup() override {
@@ -122,17 +104,6 @@ protected:
             event->ignore();
     }
 
-    // QComboBox makes its whole drop-down list the moment its font changes, only to hand the font on; the
-    // list follows the box's font by itself, so it is left to be made when it first opens.
-    void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::FontChange) {
-            updateGeometry();
-            QWidget::changeEvent(event);
-            return;
-        }
-        QComboBox::changeEvent(event);
-    }
-
 private:
     static bool movesTheSelection(const QKeyEvent& event) {
         if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
@@ -152,8 +123,6 @@ private:
         }
     }
 };
-
-ListWidget* listOf(const ComboBox& box) { return static_cast<ListWidget*>(box.widget()); }
 
 } // namespace
 
@@ -205,14 +174,8 @@ QString ComboBox::ObjectCollection::operator[](int index) const {
 }
 
 void ComboBox::setDropDownStyle(ComboBoxStyle style) {
-    ListWidget* list = listOf(*this);
-    list->typable = style == ComboBoxStyle::DropDown;
-    if (!list->typable) {
-        const QSignalBlocker blocker(list);
-        list->setEditable(false);
-    } else if (list->isVisible()) {
-        list->makeTypable();
-    }
+    const QSignalBlocker blocker(combo());
+    combo()->setEditable(style == ComboBoxStyle::DropDown);
 }
 
 int ComboBox::SelectedIndex() const { return combo()->currentIndex(); }
@@ -240,8 +203,7 @@ void ComboBox::setText(const QString& text) {
     const int match = combo()->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (match >= 0) {
         setSelectedIndex(match);
-    } else if (listOf(*this)->typable) {
-        listOf(*this)->makeTypable();
+    } else if (combo()->isEditable()) {
         const QSignalBlocker blocker(combo());
         combo()->setEditText(text);
     } else {

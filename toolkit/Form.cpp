@@ -1,7 +1,6 @@
 #include "toolkit/Form.h"
 
 #include "toolkit/Control.h"
-#include "toolkit/DeferredIcon.h"
 #include "toolkit/Picture.h"
 #include "toolkit/WindowCaption.h"
 
@@ -70,9 +69,7 @@ void Form::setClientSize(int width, int height) { window_->setFixedSize(width, h
 
 void Form::setBackColor(const QColor& color) { setPaletteColor(*window_, {QPalette::Window}, color); }
 
-void Form::setIcon(const Picture& icon) {
-    window_->setWindowIcon(deferredIcon([icon] { return QIcon(QPixmap::fromImage(icon.image())); }));
-}
+void Form::setIcon(const Picture& icon) { window_->setWindowIcon(QIcon(QPixmap::fromImage(icon.image()))); }
 
 void Form::setMaximizeBox(bool maximizeBox) {
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -44,19 +44,7 @@ QSize storedPictureSize(const QString& path) { return readerFor(path)->size(); }
 
 QImage decodeStoredPicture(const QString& path, QSize size) {
     ++decodedCount;
-    // A large picture ships smaller copies beside it; the smallest that is still large enough serves.
-    QString source = path;
-    for (const char* copy : {"@8", "@4", "@2"}) {
-        const QString candidate = path + copy;
-        if (!QFile::exists(candidate))
-            continue;
-        const QSize copySize = storedPictureSize(candidate);
-        if (copySize.width() >= size.width() && copySize.height() >= size.height()) {
-            source = candidate;
-            break;
-        }
-    }
-    const auto reader = readerFor(source);
+    const auto reader = readerFor(path);
     // A JPEG decodes straight at the smaller size; other formats are decoded whole, then scaled.
     if (size != reader->size())
         reader->setScaledSize(size);

@@ -17,8 +17,7 @@ namespace toolkit {
 // The picture's size in pixels; empty when nothing readable is stored under the path.
 QSize storedPictureSize(const QString& path);
 
-// The picture decoded at a size in device pixels, from the smallest of its smaller copies that is still
-// large enough.
+// The picture decoded at a size in device pixels.
 QImage decodeStoredPicture(const QString& path, QSize size);
 
 // How many pictures were decoded since the program started; tests use it to tell a ready-made copy served.

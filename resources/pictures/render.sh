@@ -12,7 +12,6 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-mkdir -p "$here/smaller"
 src=$here/src
 
 # name                  output format   width height
@@ -104,16 +103,6 @@ for row in "${pictures[@]}"; do
     fi
     echo "$(basename "$out"): $got"
     rendered=$((rendered + 1))
-
-    # Large pictures that are shown small also ship halved, quartered and eighthed, so the window decodes
-    # a copy near the size it draws instead of the whole picture.
-    if [[ $format == rgba && $name != mensurio-icon && $width -ge 256 ]]; then
-        for factor in 2 4 8; do
-            size="$(((width + factor - 1) / factor))x$(((height + factor - 1) / factor))"
-            convert "$out" -resize "$size!" -strip "PNG32:$here/smaller/$name@$factor.png"
-            echo "smaller/$name@$factor.png: $(identify -format '%wx%h' "$here/smaller/$name@$factor.png")"
-        done
-    fi
 
     # the icon is also shipped as a scalable copy of its source
     if [[ $name == mensurio-icon ]]; then

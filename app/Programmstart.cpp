@@ -1,4 +1,4 @@
-#include "app/Main.h"
+#include "app/Programmstart.h"
 
 #include "toolkit/Application.h"
 #include "window/MyForm.h"
@@ -11,52 +11,33 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
-
-#include <pthread.h>
-#include <sched.h>
+#include <system_error>
+#include <thread>
 
 namespace {
 
 struct FontConfigurationReader {
-    pthread_t thread{};
-    bool reading = false;
+    std::thread thread;
 
     // Also when the program ends before runProgram, so that no thread is left running.
     ~FontConfigurationReader() { wait(); }
     void wait() {
-        if (reading)
-            pthread_join(thread, nullptr);
-        reading = false;
+        if (thread.joinable())
+            thread.join();
     }
 };
 
 FontConfigurationReader fontConfigurationReader;
 
-void* readFontConfiguration(void*) {
-    FcInit();
-    return nullptr;
-}
-
 } // namespace
 
 void startReadingFontConfiguration() {
-    pthread_attr_t attributes;
-    if (pthread_attr_init(&attributes) != 0)
-        return;
-    // Linux often queues a new thread behind the one that made it, which would leave it waiting until
-    // QApplication is done; another processor, when there is one, lets it start at once.
-    cpu_set_t processors;
-    const int current = sched_getcpu();
-    if (current >= 0 && sched_getaffinity(0, sizeof processors, &processors) == 0 &&
-        CPU_COUNT(&processors) > 1) {
-        CPU_CLR(current, &processors);
-        pthread_attr_setaffinity_np(&attributes, sizeof processors, &processors);
-    }
     // fontconfig is thread-safe; Qt later finds the configuration loaded and reads only its own part.
     // Without a second thread Qt reads the configuration itself, as it always can.
-    fontConfigurationReader.reading =
-        pthread_create(&fontConfigurationReader.thread, &attributes, readFontConfiguration, nullptr) == 0;
-    pthread_attr_destroy(&attributes);
+    try {
+        fontConfigurationReader.thread = std::thread([] { FcInit(); });
+    } catch (const std::system_error&) {
+    }
 }
 
 void Main(const QStringList&) {
