@@ -244,19 +244,16 @@ QList<Row> measureViewer(const Settings& settings, const QString& programs) {
             rows.append({"viewer, time per MB at 50 MB", median(shown) / 50, perMegabyte10, "ms", 1.3,
                          "the same at 10 MB"});
             viewer.open(path);
-            std::vector<double> toEnd, vertical, horizontal;
+            std::vector<double> toEnd, vertical;
             for (int run = 0; run < settings.runs; ++run) {
                 viewer.press(Qt::Key_Home, Qt::ControlModifier);
                 toEnd.push_back(viewer.frame([&viewer] { viewer.press(Qt::Key_End, Qt::ControlModifier); }));
                 vertical.push_back(viewer.worstDragFrame(viewer.view->verticalScrollBar()));
-                horizontal.push_back(viewer.worstDragFrame(viewer.view->horizontalScrollBar()));
             }
             viewer.close();
             const QString budget = "a frame at 60 Hz";
             rows.append({"viewer, Ctrl+End frame in " + size, median(toEnd), frameBudget, "ms", 1, budget});
             rows.append({"viewer, worst frame dragging the vertical bar, " + size, median(vertical),
-                         frameBudget, "ms", 1, budget});
-            rows.append({"viewer, worst frame dragging the horizontal bar, " + size, median(horizontal),
                          frameBudget, "ms", 1, budget});
         }
     }
@@ -266,17 +263,21 @@ QList<Row> measureViewer(const Settings& settings, const QString& programs) {
     writeRepeated(folder.filePath("line-ends-200.txt"), "\n", largeFile);
     rows += measureMemory(settings, programs, folder);
 
+    // The records' lines fit the viewer's width, so the horizontal bar is dragged through the long line.
     viewer.open(folder.filePath("line-200.txt"));
-    std::vector<double> toLineEnd;
+    std::vector<double> toLineEnd, sideways;
     for (int run = 0; run < settings.runs; ++run) {
         viewer.press(Qt::Key_Home, Qt::NoModifier);
         toLineEnd.push_back(viewer.frame([&viewer] { viewer.press(Qt::Key_End, Qt::NoModifier); }));
         // A frame of seconds misses its bound by far; more runs of it would only keep the table waiting.
         if (toLineEnd.back() > 1000)
             break;
+        sideways.push_back(viewer.worstDragFrame(viewer.view->horizontalScrollBar()));
     }
     viewer.close();
     rows.append(
         {"viewer, End frame in a 200 MB line", median(toLineEnd), frameBudget, "ms", 1, "a frame at 60 Hz"});
+    rows.append({"viewer, worst frame dragging the horizontal bar, 200 MB line",
+                 sideways.empty() ? 1000.0 : median(sideways), frameBudget, "ms", 1, "a frame at 60 Hz"});
     return rows;
 }
