@@ -13,6 +13,8 @@ if [[ ! -x "$harness" ]]; then
     exit 1
 fi
 
+# shellcheck source=scripts/weston.sh
+source scripts/weston.sh
 weston_pid="" runtime=""
 stop_weston() {
     [[ -n "$weston_pid" ]] && kill "$weston_pid" 2>/dev/null && wait "$weston_pid" 2>/dev/null
@@ -28,23 +30,12 @@ if [[ -z "${WAYLAND_DISPLAY:-}" ]]; then
         echo "bench: weston is missing, so start-up on Wayland cannot be measured; scripts/install-deps.sh installs it" >&2
         exit 1
     fi
-    # Weston wants a runtime folder of the user's own that no one else may enter.
     runtime=$(mktemp -d)
-    chmod 0700 "$runtime"
     socket="mensurio-bench-$$"
-    XDG_RUNTIME_DIR="$runtime" weston --backend=headless-backend.so --use-pixman --socket="$socket" \
-        --width=1024 --height=768 --idle-time=0 --log="$runtime/weston.log" &
-    weston_pid=$!
-    for _ in $(seq 100); do
-        [[ -S "$runtime/$socket" ]] && break
-        kill -0 "$weston_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if [[ ! -S "$runtime/$socket" ]]; then
-        cat "$runtime/weston.log" >&2 || true
+    start_weston "$runtime" "$socket" "$runtime/weston.log" || {
         echo "bench: Weston did not open its socket within 10 s" >&2
         exit 1
-    fi
+    }
     export XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket"
 fi
 

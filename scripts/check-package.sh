@@ -3,6 +3,8 @@
 # and starts the installed program once under Xvfb and once on a headless Weston.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=scripts/weston.sh
+source scripts/weston.sh
 
 app_id=io.github.mensurio.Mensurio
 work=$(mktemp -d)
@@ -161,23 +163,10 @@ wayland_window_shown() {
     return 1
 }
 
-# Weston wants a runtime directory of the user's own that no one else may enter.
 runtime="$work/runtime"
-mkdir -m 0700 "$runtime"
 socket="mensurio-check-$$"
 echo "check-package: starting a headless Weston"
-XDG_RUNTIME_DIR="$runtime" weston --backend=headless-backend.so --use-pixman --socket="$socket" \
-    --width=1280 --height=1024 --idle-time=0 --log="$work/weston.log" &
-weston_pid=$!
-for _ in $(seq 40); do
-    [[ -S "$runtime/$socket" ]] && break
-    kill -0 "$weston_pid" 2>/dev/null || break
-    sleep 0.25
-done
-if [[ ! -S "$runtime/$socket" ]]; then
-    cat "$work/weston.log" >&2 || true
-    fail "Weston did not open its socket within 10 s"
-fi
+start_weston "$runtime" "$socket" "$work/weston.log" || fail "Weston did not open its socket within 10 s"
 
 echo "check-package: starting $program on Wayland"
 # Without DISPLAY Qt cannot fall back to X11, so the window is Wayland's or none.

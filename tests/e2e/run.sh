@@ -136,29 +136,21 @@ actual=$(sed -E 's/^Datum: [0-9]{2}\.[0-9]{2}\.[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{
     fail "the record file's bytes differ"
 }
 # The caption a Wayland compositor gets is the last title the window sent it.
-if ! command -v weston >/dev/null; then
-    echo "SKIP: weston is missing, so the caption on Wayland goes unchecked (scripts/install-deps.sh installs it)"
-else
-    export XDG_RUNTIME_DIR="$work/runtime"
-    mkdir -m 0700 "$XDG_RUNTIME_DIR"
-    weston --backend=headless-backend.so --use-pixman --socket=mensurio-e2e >weston.log 2>&1 &
-    weston_pid=$!
-    for _ in $(seq 100); do
-        [[ -S "$XDG_RUNTIME_DIR/mensurio-e2e" ]] && break
-        sleep 0.1
-    done
-    [[ -S "$XDG_RUNTIME_DIR/mensurio-e2e" ]] || fail "weston did not start: $(cat weston.log)"
-    WAYLAND_DISPLAY=mensurio-e2e QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 LC_ALL=de_DE.UTF-8 "$program" \
-        2>wayland.log &
-    pid=$!
-    for _ in $(seq 100); do
-        grep -q 'xdg_toplevel@[0-9]*\.set_title' wayland.log && break
-        sleep 0.1
-    done
-    # Time for every title the window sends after its first.
-    sleep 1
-    kill -0 "$pid" 2>/dev/null || fail "the program did not run on Wayland: $(grep -v ' -> \| <- ' wayland.log)"
-    title=$(grep -o 'xdg_toplevel@[0-9]*\.set_title(.*)' wayland.log | tail -n 1)
-    [[ "$title" == *'.set_title("")' ]] || fail "the window has a caption on Wayland: ${title:-none sent}"
-fi
+command -v weston >/dev/null || fail "weston is missing; scripts/install-deps.sh installs it"
+# shellcheck source=scripts/weston.sh
+source "$here/../../scripts/weston.sh"
+export XDG_RUNTIME_DIR="$work/runtime"
+start_weston "$XDG_RUNTIME_DIR" mensurio-e2e "$work/weston.log" || fail "weston did not start"
+WAYLAND_DISPLAY=mensurio-e2e QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 LC_ALL=de_DE.UTF-8 "$program" \
+    2>wayland.log &
+pid=$!
+for _ in $(seq 100); do
+    grep -q 'xdg_toplevel@[0-9]*\.set_title' wayland.log && break
+    sleep 0.1
+done
+# Time for every title the window sends after its first.
+sleep 1
+kill -0 "$pid" 2>/dev/null || fail "the program did not run on Wayland: $(grep -v ' -> \| <- ' wayland.log)"
+title=$(grep -o 'xdg_toplevel@[0-9]*\.set_title(.*)' wayland.log | tail -n 1)
+[[ "$title" == *'.set_title("")' ]] || fail "the window has a caption on Wayland: ${title:-none sent}"
 echo "1 passed, 0 failed"

@@ -1,0 +1,20 @@
+# Sourced by the scripts that show the program on Wayland: start_weston RUNTIME SOCKET LOG starts a
+# headless Weston that serves SOCKET in the runtime folder RUNTIME, writing its log to LOG, and returns
+# once the socket is there, or fails after 10 s. weston_pid names it; the caller ends it.
+# shellcheck shell=bash
+start_weston() {
+    local runtime=$1 socket=$2 log=$3
+    # Weston wants a runtime folder of the user's own that no one else may enter.
+    mkdir -p "$runtime"
+    chmod 0700 "$runtime"
+    XDG_RUNTIME_DIR="$runtime" weston --backend=headless-backend.so --use-pixman --socket="$socket" \
+        --width=1024 --height=768 --idle-time=0 --log="$log" </dev/null >/dev/null 2>&1 &
+    weston_pid=$!
+    for _ in $(seq 100); do
+        [[ -S "$runtime/$socket" ]] && return 0
+        kill -0 "$weston_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    cat "$log" >&2 2>/dev/null || true
+    return 1
+}
