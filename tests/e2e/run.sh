@@ -113,6 +113,23 @@ key Return
 sleep 0.8
 [[ "$(colour_at 200 300)" == "srgb(245,245,245)" ]] || fail "the viewer did not open: $(colour_at 200 300)"
 
+# A FIFO that nothing writes into: opening it in the viewer and extending it with a record both answer at
+# once with their message, where waiting for the other end would freeze the window for good.
+mkfifo "$work/pipe.txt"
+key alt Down Return
+sleep 0.8
+xdotool type --delay 30 "$work/pipe.txt"
+key Return
+expect_box_caption "Fehler!" "message 1 for a FIFO in the viewer"
+key Return
+[[ "$(colour_at 200 300)" == "srgb(245,245,245)" ]] || fail "the viewer closed over the FIFO"
+key alt Down Down Down Right Down Return
+sleep 0.8
+xdotool type --delay 30 "$work/pipe.txt"
+key Return
+expect_box_caption "Fehler!" "message 4 for extending a FIFO"
+key Return
+
 # Quit, and confirm.
 click 262 499
 sleep 0.8
