@@ -190,19 +190,30 @@ private slots:
     void aKeyOnAClosedListOpensItAndPicksNothing_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<char>("letter");
-        QTest::newRow("down arrow") << int(Qt::Key_Down) << '\0';
-        QTest::newRow("up arrow") << int(Qt::Key_Up) << '\0';
-        QTest::newRow("right arrow") << int(Qt::Key_Right) << '\0';
-        QTest::newRow("left arrow") << int(Qt::Key_Left) << '\0';
-        QTest::newRow("page down") << int(Qt::Key_PageDown) << '\0';
-        QTest::newRow("home") << int(Qt::Key_Home) << '\0';
-        QTest::newRow("end") << int(Qt::Key_End) << '\0';
-        QTest::newRow("first letter of an entry") << 0 << 'e';
+        QTest::addColumn<int>("modifiers");
+        const int none = Qt::NoModifier;
+        QTest::newRow("down arrow") << int(Qt::Key_Down) << '\0' << none;
+        QTest::newRow("up arrow") << int(Qt::Key_Up) << '\0' << none;
+        QTest::newRow("right arrow") << int(Qt::Key_Right) << '\0' << none;
+        QTest::newRow("left arrow") << int(Qt::Key_Left) << '\0' << none;
+        QTest::newRow("page down") << int(Qt::Key_PageDown) << '\0' << none;
+        QTest::newRow("page up") << int(Qt::Key_PageUp) << '\0' << none;
+        QTest::newRow("home") << int(Qt::Key_Home) << '\0' << none;
+        QTest::newRow("end") << int(Qt::Key_End) << '\0' << none;
+        QTest::newRow("first letter of an entry") << 0 << 'e' << none;
+        QTest::newRow("Ctrl+Home") << int(Qt::Key_Home) << '\0' << int(Qt::ControlModifier);
+        QTest::newRow("Ctrl+End") << int(Qt::Key_End) << '\0' << int(Qt::ControlModifier);
+        QTest::newRow("Ctrl+Page Down") << int(Qt::Key_PageDown) << '\0' << int(Qt::ControlModifier);
+        QTest::newRow("Alt+Up") << int(Qt::Key_Up) << '\0' << int(Qt::AltModifier);
+        QTest::newRow("Alt+Down") << int(Qt::Key_Down) << '\0' << int(Qt::AltModifier);
+        QTest::newRow("Meta+Down") << int(Qt::Key_Down) << '\0' << int(Qt::MetaModifier);
+        QTest::newRow("Shift+Down") << int(Qt::Key_Down) << '\0' << int(Qt::ShiftModifier);
     }
 
     void aKeyOnAClosedListOpensItAndPicksNothing() {
         QFETCH(int, key);
         QFETCH(char, letter);
+        QFETCH(int, modifiers);
         Fixture f;
         f.fill(f.list, 3);
         f.list.setSelectedIndex(1);
@@ -212,7 +223,7 @@ private slots:
         if (letter)
             QTest::keyClick(combo, letter);
         else
-            QTest::keyClick(combo, Qt::Key(key));
+            QTest::keyClick(combo, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QVERIFY(combo->view()->isVisible());
         QCOMPARE(f.list.SelectedIndex(), 1);
         QVERIFY2(f.log.entries.isEmpty(), qPrintable(f.log.entries.join(", ")));

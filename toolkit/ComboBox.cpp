@@ -105,9 +105,9 @@ protected:
     }
 
 private:
+    // QComboBox moves on the navigation keys whatever modifier is held (Ctrl+End, Alt+Up); a letter with
+    // Ctrl, Alt or Meta is a shortcut and goes on.
     static bool movesTheSelection(const QKeyEvent& event) {
-        if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-            return false;
         switch (event.key()) {
         case Qt::Key_Up:
         case Qt::Key_Down:
@@ -119,6 +119,8 @@ private:
         case Qt::Key_End:
             return true;
         default:
+            if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+                return false;
             return !event.text().isEmpty() && event.text().at(0).isPrint() && event.key() != Qt::Key_Space;
         }
     }
