@@ -337,9 +337,7 @@ private slots:
     void theLabelsInFrontOfTheLogoHideNoneOfIt() {
         QFETCH(int, language);
         Window w;
-        Button* const flags[] = {&w.p.button_Deutsch, &w.p.button_Englisch, &w.p.button_Russisch,
-                                 &w.p.button_Spanisch, &w.p.button_Tuerkisch};
-        user::click(*flags[language - 1]);
+        user::click(flagButton(w.p, language));
         QWidget* logo = w.p.pictureBox_Logo.widget();
         const QImage drawn = logo->grab().toImage();
         for (const Label* label : {&w.p.label_VersionDatum, &w.p.label_Datum}) {

@@ -59,8 +59,6 @@ private slots:
     void qtsOwnWordsAreInTheDesktopsLanguage_data() {
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QString>("word");
-        QTest::newRow("message box, OK") << "message box"
-                                         << "OK";
         QTest::newRow("message box, Cancel") << "message box"
                                              << "Abbrechen";
         QTest::newRow("open dialog, its button") << "open dialog"

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 
 namespace toolkit {
@@ -47,7 +48,9 @@ public:
     QString text(QAccessible::Text kind) const override {
         if (kind != QAccessible::Name || !widget()->accessibleName().isEmpty())
             return QAccessibleWidget::text(kind);
-        return radio()->text().remove('&');
+        // A mnemonic's & is not read out; a doubled one stands for itself.
+        static const QRegularExpression mnemonic(QStringLiteral("&(.)"));
+        return radio()->text().replace(mnemonic, QStringLiteral("\\1"));
     }
 
     QAccessible::State state() const override {
@@ -86,8 +89,12 @@ QAccessibleInterface* radioAccessible(const QString&, QObject* object) {
 
 RadioWidget* newRadioWidget(RadioButton* owner) {
     // Installed once the application exists, so that it is asked before Qt's own widget interfaces, and
-    // before the widget exists, so that no interface of Qt's is made for it first.
-    QAccessible::installFactory(radioAccessible);
+    // before the first widget exists, so that no interface of Qt's is made for it first.
+    static const bool installed = [] {
+        QAccessible::installFactory(radioAccessible);
+        return true;
+    }();
+    (void)installed;
     return new RadioWidget(owner);
 }
 

@@ -3,7 +3,6 @@
 #include "toolkit/LineView.h"
 
 #include <QLineEdit>
-#include <QStringDecoder>
 
 #include <limits>
 
@@ -39,15 +38,7 @@ void TextBox::setText(const QString& text) {
         view()->setPlainText(text);
 }
 
-void TextBox::setUtf8(QByteArray bytes) {
-    if (view()) {
-        view()->setUtf8(std::move(bytes));
-        return;
-    }
-    // Qt's UTF-8 decoder skips a leading byte-order mark and replaces invalid bytes with U+FFFD.
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    line()->setText(decoder.decode(bytes));
-}
+void TextBox::setUtf8(QByteArray bytes) { view()->setUtf8(std::move(bytes)); }
 
 void TextBox::Clear() {
     if (line()) {

@@ -22,9 +22,9 @@ public:
     // Every line end of a multi-line box's text reads as "\n".
     QString Text() const;
     void setText(const QString& text);
-    // The text as the bytes of a file in UTF-8, a leading byte-order mark skipped, invalid bytes shown as
-    // U+FFFD. A multi-line box keeps the bytes and decodes only what it shows; when it runs out of memory
-    // on the way it is left empty and the exception goes on to the caller.
+    // For a multi-line box: the text as the bytes of a file in UTF-8, a leading byte-order mark skipped,
+    // invalid bytes shown as U+FFFD. The box keeps the bytes and decodes only what it shows; when it runs
+    // out of memory on the way it is left empty and the exception goes on to the caller.
     void setUtf8(QByteArray bytes);
     // A multi-line box also gives the memory its text took back to the system.
     void Clear();
