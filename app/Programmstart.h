@@ -14,4 +14,4 @@ void startReadingFontConfiguration();
 // What the program does once its QApplication exists: sets up the process, runs Main with the
 // command-line arguments after the program's name, and turns a failure that ends it into a message and
 // exit status 1.
-int runProgram(const QStringList& arguments = {});
+int runProgram(const QStringList& arguments);

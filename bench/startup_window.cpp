@@ -6,8 +6,10 @@
 // Starts the program exactly as app/main.cpp does and ends it once the window's first frame is painted.
 int main(int argc, char* argv[]) {
     startReadingFontConfiguration();
-    QApplication application(argc, argv);
+    int programNameOnly = argc > 0 ? 1 : 0;
+    char* programName[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+    QApplication application(programNameOnly, programName);
     FirstFrame firstFrame;
     application.installEventFilter(&firstFrame);
-    return runProgram();
+    return runProgram({});
 }
