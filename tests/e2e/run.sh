@@ -55,6 +55,11 @@ message_box() {
     done
     return 1
 }
+# A dialog the program opened, once it is there and takes the keys.
+wait_for_dialog() {
+    message_box >/dev/null || fail "no $1"
+    sleep 0.3
+}
 expect_box_caption() {
     local box
     box=$(message_box) || fail "no message box for $2"
@@ -90,10 +95,9 @@ sleep 0.3
 
 # Save into a new file: Datei, Datei Speichern, Neue Datei; the dialog opens in the working directory.
 key alt Down Down Down Right Return
-sleep 0.8
+wait_for_dialog "save dialog"
 xdotool type --delay 50 "records"
 key Return
-sleep 0.8
 expect_box_caption " " "message 3"
 key Return
 [[ -f records.txt ]] || fail "the record file was not written"
@@ -102,29 +106,32 @@ key Return
 click 100 499
 translate_men_shoes_eu_42_to_us
 click 180 498
-sleep 0.8
+wait_for_dialog "message 3 after the quick save"
 key Return
 
 # The record file in the viewer.
 key alt Down Return
-sleep 0.8
+wait_for_dialog "open dialog"
 xdotool type --delay 30 "$work/records.txt"
 key Return
-sleep 0.8
+for _ in $(seq 50); do
+    [[ "$(colour_at 200 300)" == "srgb(245,245,245)" ]] && break
+    sleep 0.1
+done
 [[ "$(colour_at 200 300)" == "srgb(245,245,245)" ]] || fail "the viewer did not open: $(colour_at 200 300)"
 
 # A FIFO that nothing writes into: opening it in the viewer and extending it with a record both answer at
 # once with their message, where waiting for the other end would freeze the window for good.
 mkfifo "$work/pipe.txt"
 key alt Down Return
-sleep 0.8
+wait_for_dialog "open dialog"
 xdotool type --delay 30 "$work/pipe.txt"
 key Return
 expect_box_caption "Fehler!" "message 1 for a FIFO in the viewer"
 key Return
 [[ "$(colour_at 200 300)" == "srgb(245,245,245)" ]] || fail "the viewer closed over the FIFO"
 key alt Down Down Down Right Down Return
-sleep 0.8
+wait_for_dialog "save dialog"
 xdotool type --delay 30 "$work/pipe.txt"
 key Return
 expect_box_caption "Fehler!" "message 4 for extending a FIFO"
@@ -132,7 +139,6 @@ key Return
 
 # Quit, and confirm.
 click 262 499
-sleep 0.8
 expect_box_caption "" "message 5"
 key Return
 for _ in $(seq 50); do
