@@ -311,6 +311,19 @@ private slots:
         QVERIFY(!tail.front().isLowSurrogate() && !tail.front().isMark());
     }
 
+    // A piece may start a few bytes early, to keep a character with the marks and joiners after it; the
+    // caret must still step past that start.
+    void theCaretStepsPastAPieceThatStartsEarly() {
+        Viewer v(QByteArray(pieceBytes - 5, 'x') +
+                 "a\xE2\x80\x8D"
+                 "b\xCC\x81" +
+                 QByteArray(5000, 'y'));
+        v.press("Right", pieceBytes + 20);
+        v.press("Shift+End");
+        const QString rest = v.copied();
+        QVERIFY2(rest.size() < 5000 && rest == QString(rest.size(), u'y'), qPrintable(rest.first(8)));
+    }
+
     void aLineOfAManyLineTextReadsRight_data() {
         QTest::addColumn<QString>("keys");
         QTest::addColumn<int>("times");

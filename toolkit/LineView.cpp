@@ -554,8 +554,9 @@ qsizetype LineView::segmentEnd(qsizetype line, qsizetype segment) const {
 
 qsizetype LineView::segmentAt(qsizetype line, qsizetype column) const {
     qsizetype segment = std::min(column / segmentBytes, segmentCount(line) - 1);
-    if (segment > 0 && column < segmentStart(line, segment))
-        --segment;
+    // A piece starts at its multiple of the piece length or a little before it, never after.
+    if (segment + 1 < segmentCount(line) && column >= segmentStart(line, segment + 1))
+        ++segment;
     return segment;
 }
 
