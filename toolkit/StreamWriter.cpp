@@ -141,6 +141,16 @@ int openPlainFile(const QByteArray& path, int flags) {
         errno = ENODEV;
         return -1;
     }
+    // A plain file on some network and user-space file systems answers a write with EAGAIN under it.
+    if (fd >= 0) {
+        const int fileFlags = ::fcntl(fd, F_GETFL);
+        if (fileFlags < 0 || ::fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK) != 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return -1;
+        }
+    }
     return fd;
 }
 
@@ -356,17 +366,20 @@ void StreamWriter::replaceInPlace(Target& target) {
                 fail("make room in", error);
             }
         }
-        QByteArray overwritten(std::min(oldSize, newSize), Qt::Uninitialized);
-        if (!readAll(fd, overwritten.data(), overwritten.size(), 0)) {
+        // The whole old content, not only what the new one covers: a failure after the file was cut short
+        // would otherwise leave its tail as zeros.
+        QByteArray old(oldSize, Qt::Uninitialized);
+        if (!readAll(fd, old.data(), old.size(), 0)) {
             const int error = errno;
             ::ftruncate(fd, oldSize);
             fail("read", error);
         }
-        if (!writeAll(fd, pending_.constData(), newSize, 0) || ::ftruncate(fd, newSize) != 0 ||
-            ::fsync(fd) != 0) {
+        // The new bytes are on the disk before the file is cut to their length.
+        if (!writeAll(fd, pending_.constData(), newSize, 0) || ::fsync(fd) != 0 ||
+            ::ftruncate(fd, newSize) != 0 || ::fsync(fd) != 0) {
             const int error = errno;
             // A disk that fails after its room was reserved gets the old bytes back, as far as it takes them.
-            writeAll(fd, overwritten.constData(), overwritten.size(), 0);
+            writeAll(fd, old.constData(), old.size(), 0);
             ::ftruncate(fd, oldSize);
             ::fsync(fd);
             fail("write", error);
