@@ -311,6 +311,20 @@ private slots:
         QVERIFY(!tail.front().isLowSurrogate() && !tail.front().isMark());
     }
 
+    // The selection a middle click would paste shares a large text's bytes; closing the view must not
+    // leave them alive there.
+    void theSelectionToPasteGoesWithTheText() {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (!clipboard->supportsSelection())
+            QSKIP("this platform has no selection to paste; the suite's X11 entry runs this");
+        const qsizetype size = 3 << 20;
+        Viewer v(QByteArray(size, 'x'));
+        v.press("Ctrl+A");
+        QCOMPARE(clipboard->text(QClipboard::Selection).size(), size);
+        v.box.Clear();
+        QVERIFY(clipboard->text(QClipboard::Selection).isEmpty());
+    }
+
     // A piece may start a few bytes early, to keep a character with the marks and joiners after it; the
     // caret must still step past that start.
     void theCaretStepsPastAPieceThatStartsEarly() {

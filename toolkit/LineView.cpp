@@ -100,19 +100,17 @@ public:
     bool hasFormat(const QString& mimeType) const override { return formats().contains(mimeType); }
 
 protected:
+    // Built anew for each paste rather than kept: the text of a huge selection takes twice its bytes.
     QVariant retrieveData(const QString& mimeType, QMetaType) const override {
         if (!hasFormat(mimeType))
             return QVariant();
-        if (text_.isNull())
-            text_ = plainText(bytes_, start_, end_);
-        return text_;
+        return plainText(bytes_, start_, end_);
     }
 
 private:
     QByteArray bytes_;
     qsizetype start_;
     qsizetype end_;
-    mutable QString text_;
 };
 
 } // namespace
@@ -157,6 +155,12 @@ LineView::LineView(QWidget* parent) : QAbstractScrollArea(parent) {
 LineView::~LineView() = default;
 
 void LineView::setUtf8(QByteArray bytes) {
+    // The selection a middle click pastes is the view's own and goes with its text, bytes and all; what
+    // the user copied stays on the clipboard.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection() &&
+        dynamic_cast<const SelectedText*>(clipboard->mimeData(QClipboard::Selection)))
+        clipboard->clear(QClipboard::Selection);
     // Emptied first, so that running out of memory while indexing leaves an empty view and no half index.
     layouts_.clear();
     bytes_ = QByteArray();
