@@ -9,54 +9,25 @@
 namespace toolkit {
 
 #if defined(__SSE2__)
-// One bit pair for each of the eight characters at text that can end a line.
-inline unsigned lineEndBits(const char16_t* text, bool separators) {
+// One bit pair for each of the eight characters at text that is a CR or an LF.
+inline unsigned lineEndBits(const char16_t* text) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-    __m128i ends = _mm_or_si128(_mm_cmpeq_epi16(chunk, _mm_set1_epi16(u'\n')),
-                                _mm_cmpeq_epi16(chunk, _mm_set1_epi16(u'\r')));
-    // U+2028 and U+2029 differ in their lowest bit only.
-    if (separators)
-        ends = _mm_or_si128(ends, _mm_cmpeq_epi16(_mm_and_si128(chunk, _mm_set1_epi16(short(0xFFFE))),
-                                                  _mm_set1_epi16(0x2028)));
-    return unsigned(_mm_movemask_epi8(ends));
+    return unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(chunk, _mm_set1_epi16(u'\n')),
+                                                   _mm_cmpeq_epi16(chunk, _mm_set1_epi16(u'\r')))));
 }
 #endif
 
-inline bool endsLine(char16_t c, bool separators) {
-    return c == u'\n' || c == u'\r' || (separators && (c == 0x2028 || c == 0x2029));
-}
-
-// Calls found with the place of every character from the start of text on that can end a line: CR and LF,
-// and with separators also the Unicode line and paragraph separators. Eight characters at a time where the
-// processor allows, since texts of many megabytes are searched whole.
-template <typename Found>
-void forEachLineEnd(const char16_t* text, qsizetype size, bool separators, Found found) {
-    qsizetype at = 0;
-#if defined(__SSE2__)
-    for (; at + 8 <= size; at += 8) {
-        for (unsigned bits = lineEndBits(text + at, separators); bits; bits &= bits - 1) {
-            found(at + __builtin_ctz(bits) / 2);
-            bits &= bits - 1;
-        }
-    }
-#endif
-    for (; at < size; ++at) {
-        if (endsLine(text[at], separators))
-            found(at);
-    }
-}
-
-// Where the next line of a text may end, at or after from: the first CR or LF, and with separators also
-// the first Unicode line or paragraph separator; size when there is none.
-inline qsizetype findLineEnd(const char16_t* text, qsizetype from, qsizetype size, bool separators) {
+// Where the next line of a text may end, at or after from: the first CR or LF; size when there is none.
+// Eight characters at a time where the processor allows, since texts of many megabytes are searched.
+inline qsizetype findLineEnd(const char16_t* text, qsizetype from, qsizetype size) {
 #if defined(__SSE2__)
     for (; from + 8 <= size; from += 8) {
-        if (const unsigned bits = lineEndBits(text + from, separators))
+        if (const unsigned bits = lineEndBits(text + from))
             return from + __builtin_ctz(bits) / 2;
     }
 #endif
     for (; from < size; ++from) {
-        if (endsLine(text[from], separators))
+        if (text[from] == u'\n' || text[from] == u'\r')
             return from;
     }
     return size;

@@ -32,8 +32,6 @@
 namespace toolkit {
 namespace {
 
-// The same margin around the text as QPlainTextEdit's document margin.
-constexpr int margin = 4;
 // Every 64th line start is kept; the others are found by scanning from the nearest kept one.
 constexpr qsizetype blockLines = 64;
 // A line of up to this many bytes is laid out whole and placed exactly; a longer one is decoded and laid
@@ -52,8 +50,6 @@ constexpr qsizetype copiedAtOnce = 1 << 20;
 // The horizontal scroll bar's range stays well inside an int; wider content is scaled to fit it.
 constexpr qreal scrollRange = 1 << 30;
 constexpr int autoScrollInterval = 50;
-
-int clampToInt(qsizetype value) { return int(std::clamp<qsizetype>(value, INT_MIN, INT_MAX)); }
 
 // Whether a character belongs to the one before it on the screen: a combining mark, a joiner, a variation
 // selector or an emoji modifier.
@@ -75,7 +71,7 @@ QString plainText(const QByteArray& bytes, qsizetype start, qsizetype end) {
     text.reserve(end - start);
     const char* data = bytes.constData();
     for (qsizetype at = start; at < end;) {
-        const qsizetype lineEnd = std::min(findLineEnd(data, at, end), end);
+        const qsizetype lineEnd = findLineEnd(data, at, end);
         appendUtf8(text, data + at, lineEnd - at, nullptr);
         if (lineEnd == end)
             break;

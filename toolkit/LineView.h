@@ -7,6 +7,8 @@
 #include <QPoint>
 #include <QString>
 
+#include <algorithm>
+#include <climits>
 #include <compare>
 #include <utility>
 #include <vector>
@@ -56,6 +58,10 @@ protected:
 
 private:
     friend class LineViewAccessible;
+
+    // The same margin around the text as QPlainTextEdit's document margin.
+    static constexpr int margin = 4;
+    static int clampToInt(qsizetype value) { return int(std::clamp<qsizetype>(value, INT_MIN, INT_MAX)); }
 
     // A place between two characters: the line and the byte offset within it.
     struct Position {

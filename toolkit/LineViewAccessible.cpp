@@ -11,14 +11,6 @@
 #include <cmath>
 
 namespace toolkit {
-namespace {
-
-// The same margin around the text as the view's.
-constexpr int margin = 4;
-
-int clampToInt(qsizetype value) { return int(std::clamp<qsizetype>(value, INT_MIN, INT_MAX)); }
-
-} // namespace
 
 // The view's text, caret and selection for a screen reader, counted in UTF-16 units with "\n" line ends
 // as Qt's accessibility interface counts them; a text longer than an int reaches clamps there. The counts
@@ -84,8 +76,9 @@ public:
         const qsizetype lineStart = view()->plainStart(position.line);
         if (boundary == QAccessible::LineBoundary || boundary == QAccessible::ParagraphBoundary) {
             const qsizetype length = view()->unitsIn(position.line, 0, view()->lineLength(position.line));
-            *startOffset = clampToInt(lineStart);
-            *endOffset = clampToInt(std::min<qsizetype>(view()->plainLength(), lineStart + length + 1));
+            *startOffset = LineView::clampToInt(lineStart);
+            *endOffset =
+                LineView::clampToInt(std::min<qsizetype>(view()->plainLength(), lineStart + length + 1));
             return text(*startOffset, *endOffset);
         }
         if (position.column == view()->lineLength(position.line)) {
@@ -119,7 +112,7 @@ public:
         return end >= 0 && end < characterCount() ? textAtOffset(end, boundary, startOffset, endOffset)
                                                   : QString();
     }
-    int characterCount() const override { return clampToInt(view()->plainLength()); }
+    int characterCount() const override { return LineView::clampToInt(view()->plainLength()); }
 
     QRect characterRect(int at) const override {
         const LineView::Position position = view()->plainPosition(at);
@@ -128,8 +121,8 @@ public:
                                 ? view()->screenX(view()->moved(position, LineView::Motion::NextChar))
                                 : left + view()->averageCharWidth_;
         const qsizetype row = position.line - view()->verticalScrollBar()->value();
-        const QRect inViewport(clampToInt(qsizetype(std::floor(left))) + margin,
-                               clampToInt(margin + row * view()->rowHeight_),
+        const QRect inViewport(LineView::clampToInt(qsizetype(std::floor(left))) + LineView::margin,
+                               LineView::clampToInt(LineView::margin + row * view()->rowHeight_),
                                std::max(1, int(std::ceil(right - left))), view()->rowHeight_);
         return QRect(view()->viewport()->mapToGlobal(inViewport.topLeft()), inViewport.size());
     }
@@ -145,7 +138,9 @@ public:
 
 private:
     LineView* view() const { return static_cast<LineView*>(widget()); }
-    int offset(LineView::Position position) const { return clampToInt(view()->plainOffset(position)); }
+    int offset(LineView::Position position) const {
+        return LineView::clampToInt(view()->plainOffset(position));
+    }
 };
 
 QAccessibleInterface* accessibleLineView(const QString&, QObject* object) {

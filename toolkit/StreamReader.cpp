@@ -209,7 +209,7 @@ QStringView StreamReader::readLineView() {
         return QStringView();
     const char16_t* const text = QStringView(all).utf16();
     const qsizetype size = all.size();
-    const qsizetype end = findLineEnd(text, position_, size, false);
+    const qsizetype end = findLineEnd(text, position_, size);
     const QStringView line(text + position_, end - position_);
     position_ = end;
     if (position_ < size) {
