@@ -62,8 +62,9 @@ qint64 allocatable() {
     return left;
 }
 
-// A reader keeps the bytes it read, and the viewer's line index takes at most an eighth as much again (for a
-// file of nothing but line ends, one start kept per 64 lines): a quarter leaves a margin.
+// A reader keeps the bytes it read, and the viewer's line index takes up to a sixth as much again at its
+// peak, while it grows (measured for a file of nothing but line ends, one start kept per 64 lines): a
+// quarter leaves a margin.
 qint64 fileBytesFitting(qint64 memory) { return memory / 5 * 4; }
 // A plain file that reports no size is made by the kernel as it is read (/proc, /sys), and some never end:
 // /proc/self/pagemap gives 8 bytes for each page of the address space. The largest such text in use, a big
