@@ -82,33 +82,7 @@ constexpr qint64 firstChunk = qint64(64) << 10;
     throw IOException(("StreamReader: " + path + ": " + what + ": " + std::strerror(error)).toStdString());
 }
 
-void refuseAllButPlainFiles(const QString& path, mode_t mode) {
-    if (S_ISDIR(mode))
-        fail(path, "is a folder");
-    if (!S_ISREG(mode))
-        fail(path, "is not a plain file");
-}
-
 } // namespace
-
-StreamReader::FileHandle::FileHandle(FileHandle&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, -1)) {}
-
-StreamReader::FileHandle& StreamReader::FileHandle::operator=(FileHandle&& other) noexcept {
-    if (this != &other) {
-        close();
-        descriptor_ = std::exchange(other.descriptor_, -1);
-    }
-    return *this;
-}
-
-StreamReader::FileHandle::~FileHandle() { close(); }
-
-void StreamReader::FileHandle::close() noexcept {
-    if (descriptor_ >= 0)
-        ::close(descriptor_);
-    descriptor_ = -1;
-}
 
 StreamReader::StreamReader(std::unique_ptr<Stream> stream) {
     if (!stream)
@@ -119,25 +93,15 @@ StreamReader::StreamReader(std::unique_ptr<Stream> stream) {
 StreamReader::StreamReader(const QString& path) : path_(path) {
     if (path.isEmpty())
         throw ArgumentException("StreamReader: the path is empty");
-    const QByteArray name = QFile::encodeName(path);
-    // A device is not even opened: opening some of them acts (a tape rewinds, a watchdog starts).
     struct stat status {};
-    if (::stat(name.constData(), &status) != 0)
+    Descriptor file(openPlainFile(QFile::encodeName(path), O_RDONLY, &status));
+    if (!file) {
+        if (errno == EISDIR)
+            fail(path, "is a folder");
+        if (errno == ENODEV)
+            fail(path, "is not a plain file");
         failWithError(path, "cannot open");
-    refuseAllButPlainFiles(path, status.st_mode);
-    // Without O_NONBLOCK, opening a FIFO waits for a writer; fstat then looks at what was opened, which
-    // may have been swapped for something else since.
-    FileHandle file(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (!file.isOpen())
-        failWithError(path, "cannot open");
-    if (::fstat(file.get(), &status) != 0)
-        failWithError(path, "cannot open");
-    refuseAllButPlainFiles(path, status.st_mode);
-    // Its work done, O_NONBLOCK goes: a plain file on some network and user-space file systems would
-    // answer a read with EAGAIN under it.
-    const int flags = ::fcntl(file.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-        failWithError(path, "cannot open");
+    }
     const qint64 memoryBound = fileBytesFitting(allocatable());
     if (status.st_size > memoryBound)
         fail(path, "is too large for the memory left");
@@ -177,7 +141,7 @@ QByteArray StreamReader::readFile() const {
 }
 
 const QString& StreamReader::text() const {
-    if (file_.isOpen()) {
+    if (file_) {
         const QByteArray bytes = readFile();
         // Decoded, the text takes two bytes of memory per byte more while the bytes are still held.
         if (qint64(bytes.size()) * 2 > allocatable())
@@ -258,7 +222,7 @@ QString StreamReader::ReadToEnd() {
 QByteArray StreamReader::readToEndUtf8() {
     checkOpen();
     // A file not read yet is handed over as read, without decoding it.
-    if (file_.isOpen())
+    if (file_)
         return readFile();
     QByteArray rest = text_.sliced(std::min(position_, text_.size())).toUtf8();
     position_ = text_.size();

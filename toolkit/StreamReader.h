@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/PlainFile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -38,22 +40,6 @@ public:
     void Close();
 
 private:
-    // Closes the descriptor it holds when it goes, so a failure closes what was opened.
-    class FileHandle {
-    public:
-        FileHandle() = default;
-        explicit FileHandle(int descriptor) : descriptor_(descriptor) {}
-        FileHandle(FileHandle&& other) noexcept;
-        FileHandle& operator=(FileHandle&& other) noexcept;
-        ~FileHandle();
-        int get() const { return descriptor_; }
-        bool isOpen() const { return descriptor_ >= 0; }
-        void close() noexcept;
-
-    private:
-        int descriptor_ = -1;
-    };
-
     void checkOpen() const;
     QByteArray readFile() const;
     // The text from the reader's position on; a file is read and decoded when first asked for.
@@ -62,7 +48,7 @@ private:
     QString path_;
     // Open until the file is read: reading waits for the first call that needs the text, so a caller
     // knows the file opened before any of it is read.
-    mutable FileHandle file_;
+    mutable Descriptor file_;
     qint64 reportedSize_ = 0;
     qint64 readBound_ = 0;
     mutable QString text_;

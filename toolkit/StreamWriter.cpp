@@ -1,6 +1,7 @@
 #include "toolkit/StreamWriter.h"
 
 #include "toolkit/Exceptions.h"
+#include "toolkit/PlainFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,29 +26,6 @@ namespace toolkit {
 namespace {
 
 bool isMalformed(const QString& path) { return path.isEmpty() || path.contains(QChar(u'\0')); }
-
-class Descriptor {
-public:
-    Descriptor() = default;
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() { close(); }
-
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    void adopt(int fd) {
-        close();
-        fd_ = fd;
-    }
-    // Some file systems report a failed write only when the file is closed.
-    bool close() {
-        const int fd = std::exchange(fd_, -1);
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int fd_ = -1;
-};
 
 // An exclusive advisory lock on an open file, let go when it ends.
 class ExclusiveLock {
@@ -120,38 +98,6 @@ bool readAll(int fd, char* data, qint64 size, qint64 offset) {
         offset += read;
     }
     return true;
-}
-
-// A FIFO, socket or device is refused before it is opened, since opening one may wait for the other
-// end or act on the device; the open itself never waits, and the opened file is looked at once more in
-// case the path changed meanwhile. Returns the descriptor, or -1 with errno set (ENODEV for a path that
-// is no plain file).
-int openPlainFile(const QByteArray& path, int flags) {
-    struct stat status {};
-    if (::stat(path.constData(), &status) == 0 && !S_ISREG(status.st_mode)) {
-        errno = S_ISDIR(status.st_mode) ? EISDIR : ENODEV;
-        return -1;
-    }
-    int fd;
-    do
-        fd = ::open(path.constData(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
-    while (fd < 0 && errno == EINTR);
-    if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
-        ::close(fd);
-        errno = ENODEV;
-        return -1;
-    }
-    // A plain file on some network and user-space file systems answers a write with EAGAIN under it.
-    if (fd >= 0) {
-        const int fileFlags = ::fcntl(fd, F_GETFL);
-        if (fileFlags < 0 || ::fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK) != 0) {
-            const int error = errno;
-            ::close(fd);
-            errno = error;
-            return -1;
-        }
-    }
-    return fd;
 }
 
 // A new file beside the one it will replace, so that the rename on Close stays on one file system.
