@@ -152,11 +152,10 @@ LineView::~LineView() = default;
 
 void LineView::setUtf8(QByteArray bytes) {
     // The selection a middle click pastes is the view's own and goes with its text, bytes and all; what
-    // the user copied stays on the clipboard.
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (clipboard->supportsSelection() &&
-        dynamic_cast<const SelectedText*>(clipboard->mimeData(QClipboard::Selection)))
-        clipboard->clear(QClipboard::Selection);
+    // the user copied stays on the clipboard. Asking the clipboard would cost a round trip to the X
+    // server, at start-up too.
+    if (sharedSelection_)
+        QGuiApplication::clipboard()->clear(QClipboard::Selection);
     // Emptied first, so that running out of memory while indexing leaves an empty view and no half index.
     layouts_.clear();
     bytes_ = QByteArray();
@@ -852,10 +851,12 @@ void LineView::putOnClipboard(bool asSelection) const {
     }
     // Most of the text is shared with the view; a smaller part is copied, so that closing the view gives
     // most of its memory back.
-    auto* text = end - start > bytes_.size() / 2
-                     ? new SelectedText(bytes_, start, end)
-                     : new SelectedText(bytes_.sliced(start, end - start), 0, end - start);
+    const bool shared = end - start > bytes_.size() / 2;
+    auto* text = shared ? new SelectedText(bytes_, start, end)
+                        : new SelectedText(bytes_.sliced(start, end - start), 0, end - start);
     QGuiApplication::clipboard()->setMimeData(text, mode);
+    if (asSelection && shared)
+        sharedSelection_ = text;
 }
 
 std::pair<LineView::Position, LineView::Position> LineView::itemAt(Position position, int kind) const {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QCache>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include <compare>
 #include <utility>
 #include <vector>
+
+class QMimeData;
 
 namespace toolkit {
 
@@ -192,6 +195,8 @@ private:
     mutable qreal widest_ = 0;
     mutable bool widthGrew_ = false;
     mutable QCache<std::pair<qsizetype, qsizetype>, Segment> layouts_;
+    // The selection to paste that shares the text's bytes, while the clipboard still holds it.
+    mutable QPointer<QMimeData> sharedSelection_;
 };
 
 } // namespace toolkit
