@@ -1,6 +1,6 @@
 #include "app/Programmstart.h"
 
-#include "toolkit/Application.h"
+#include "toolkit/controls/Application.h"
 #include "window/MyForm.h"
 
 #include <QApplication>

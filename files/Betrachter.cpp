@@ -1,7 +1,7 @@
 #include "window/MyForm.h"
 
-#include "toolkit/Drawing.h"
-#include "toolkit/StreamReader.h"
+#include "toolkit/base/Drawing.h"
+#include "toolkit/io/StreamReader.h"
 
 using namespace toolkit;
 

@@ -10,17 +10,17 @@
 // A user's click travels: control event -> handler (MyForm_...) -> operation (einlesenDatenbank,
 // speichernDatei, ...) -> section reader or message (Meldungen) -> controls.
 
-#include "toolkit/Button.h"
-#include "toolkit/ComboBox.h"
-#include "toolkit/FileDialog.h"
-#include "toolkit/Form.h"
-#include "toolkit/Label.h"
-#include "toolkit/MenuStrip.h"
-#include "toolkit/PictureBox.h"
-#include "toolkit/RadioButton.h"
-#include "toolkit/Resources.h"
-#include "toolkit/TextBox.h"
-#include "toolkit/ToolStripMenuItem.h"
+#include "toolkit/controls/Button.h"
+#include "toolkit/controls/ComboBox.h"
+#include "toolkit/controls/FileDialog.h"
+#include "toolkit/controls/Form.h"
+#include "toolkit/controls/Label.h"
+#include "toolkit/controls/MenuStrip.h"
+#include "toolkit/controls/PictureBox.h"
+#include "toolkit/controls/RadioButton.h"
+#include "toolkit/io/Resources.h"
+#include "toolkit/controls/TextBox.h"
+#include "toolkit/controls/ToolStripMenuItem.h"
 #include "window/Nummern.h"
 
 #include <QString>

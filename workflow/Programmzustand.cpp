@@ -1,6 +1,6 @@
 #include "window/MyForm.h"
 
-#include "toolkit/Drawing.h"
+#include "toolkit/base/Drawing.h"
 
 const QString MyForm::Versionsnummer = QStringLiteral("V1.5");
 const QString MyForm::DatenbankName1 = QStringLiteral("Mann_Daten.txt");
