@@ -70,7 +70,9 @@ void MyForm::betrachterÖffnen() {
     buttonDateiInhaltSchließen->setEnabled(true);
 }
 
-void MyForm::buttonDateiInhaltSchließen_Click(Object*, EventArgs&) {
+void MyForm::buttonDateiInhaltSchließen_Click(Object*, EventArgs&) { betrachterSchließen(); }
+
+void MyForm::betrachterSchließen() {
     textBoxDateiInhalt->Clear();
     textBoxDateiInhalt->setVisible(false);
     textBoxDateiInhalt->setEnabled(false);

@@ -1,6 +1,7 @@
 #include "window/MyForm.h"
 
 #include "toolkit/base/DateTime.h"
+#include "toolkit/io/File.h"
 #include "toolkit/io/StreamWriter.h"
 
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "support/Wizard.h"
-#include "toolkit/controls/Application.h"
 #include "toolkit/base/Drawing.h"
+#include "toolkit/controls/Application.h"
 #include "toolkit/controls/StoredPicture.h"
 #include "toolkit/controls/ToolStripMenuItem.h"
 

@@ -1,6 +1,6 @@
 #include "toolkit/base/Drawing.h"
-#include "toolkit/viewer/LineView.h"
 #include "toolkit/controls/TextBox.h"
+#include "toolkit/viewer/LineView.h"
 
 #include <QAccessible>
 #include <QClipboard>

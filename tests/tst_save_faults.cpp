@@ -1,6 +1,7 @@
 #include "support/Files.h"
 #include "support/Wizard.h"
 #include "toolkit/base/Exceptions.h"
+#include "toolkit/io/File.h"
 #include "toolkit/io/StreamWriter.h"
 
 #include <QDir>

@@ -1,15 +1,15 @@
 #include "support/ScriptedResponder.h"
-#include "toolkit/controls/Button.h"
 #include "toolkit/base/Drawing.h"
+#include "toolkit/base/Exceptions.h"
+#include "toolkit/controls/Button.h"
 #include "toolkit/controls/ComboBox.h"
 #include "toolkit/controls/Form.h"
 #include "toolkit/controls/Label.h"
+#include "toolkit/controls/MenuStrip.h"
 #include "toolkit/controls/PictureBox.h"
 #include "toolkit/controls/RadioButton.h"
 #include "toolkit/controls/TextBox.h"
 #include "toolkit/controls/ToolStripMenuItem.h"
-#include "toolkit/controls/MenuStrip.h"
-#include "toolkit/base/Exceptions.h"
 
 #include <QAbstractItemView>
 #include <QAction>

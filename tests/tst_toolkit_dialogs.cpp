@@ -1,7 +1,7 @@
 #include "support/Files.h"
 #include "support/Keyboard.h"
-#include "toolkit/controls/Application.h"
 #include "toolkit/base/Drawing.h"
+#include "toolkit/controls/Application.h"
 #include "toolkit/controls/FileDialog.h"
 #include "toolkit/controls/MessageBox.h"
 

@@ -1,8 +1,9 @@
 #include "support/Files.h"
 #include "toolkit/base/DateTime.h"
 #include "toolkit/base/Exceptions.h"
-#include "toolkit/io/Resources.h"
 #include "toolkit/controls/StoredPicture.h"
+#include "toolkit/io/File.h"
+#include "toolkit/io/Resources.h"
 #include "toolkit/io/StreamReader.h"
 #include "toolkit/io/StreamWriter.h"
 

@@ -1,9 +1,9 @@
 #include "support/Files.h"
 #include "support/Wizard.h"
 #include "toolkit/base/Exceptions.h"
-#include "toolkit/viewer/LineView.h"
 #include "toolkit/io/Resources.h"
 #include "toolkit/io/StreamReader.h"
+#include "toolkit/viewer/LineView.h"
 
 #include <QDir>
 #include <QElapsedTimer>

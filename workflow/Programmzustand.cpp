@@ -52,11 +52,7 @@ void MyForm::MyForm_Load(Object*, EventArgs&) {
 }
 
 void MyForm::resetTranslation() {
-    textBoxDateiInhalt->Clear();
-    textBoxDateiInhalt->setVisible(false);
-    textBoxDateiInhalt->setEnabled(false);
-    buttonDateiInhaltSchließen->setVisible(false);
-    buttonDateiInhaltSchließen->setEnabled(false);
+    betrachterSchließen();
 
     speichernErweiternToolStripMenuItem->setEnabled(false);
     button_Speichern->setEnabled(false);

@@ -137,7 +137,7 @@ void Form::Show() {
             window_->move(frame.topLeft());
         }
     }
-    keepEmptyCaptionEmpty(*window_);
+    platform::keepEmptyCaptionEmpty(*window_);
     window_->show();
 }
 

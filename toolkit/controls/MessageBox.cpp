@@ -42,7 +42,7 @@ DialogResult MessageBox::Show(const QString& text, const QString& caption, Messa
         cancel = box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(ok);
     box.setEscapeButton(cancel ? cancel : ok);
-    keepEmptyCaptionEmpty(box);
+    platform::keepEmptyCaptionEmpty(box);
     box.exec();
     return box.clickedButton() == ok ? DialogResult::OK : DialogResult::Cancel;
 }

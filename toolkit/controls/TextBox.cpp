@@ -1,12 +1,11 @@
 #include "toolkit/controls/TextBox.h"
 
+#include "toolkit/platform/Memory.h"
 #include "toolkit/viewer/LineView.h"
 
 #include <QLineEdit>
 
 #include <limits>
-
-#include <malloc.h>
 
 namespace toolkit {
 namespace {
@@ -46,9 +45,8 @@ void TextBox::Clear() {
         return;
     }
     view()->setUtf8(QByteArray());
-    // glibc keeps freed memory for the process's next allocations; a viewer that showed a large file
-    // would hold on to hundreds of MiB it no longer needs.
-    malloc_trim(0);
+    // A viewer that showed a large file would otherwise hold on to hundreds of MiB it no longer needs.
+    platform::giveBackFreedMemory();
 }
 
 void TextBox::setReadOnly(bool readOnly) {

@@ -1,20 +1,14 @@
 #include "toolkit/io/StreamReader.h"
 
 #include "toolkit/base/Exceptions.h"
-#include "toolkit/viewer/LineEnds.h"
 #include "toolkit/io/Resources.h"
+#include "toolkit/platform/Memory.h"
+#include "toolkit/viewer/LineEnds.h"
 
 #include <QFile>
 #include <QStringDecoder>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -25,41 +19,6 @@ QString decodeUtf8(const QByteArray& bytes) {
     // Qt's UTF-8 decoder skips a leading byte-order mark and replaces invalid bytes with U+FFFD.
     QStringDecoder decoder(QStringDecoder::Utf8);
     return decoder.decode(bytes);
-}
-
-qint64 kibibytesIn(const QByteArray& meminfo, const char* field) {
-    const qsizetype at = meminfo.indexOf(field);
-    if (at < 0)
-        return -1;
-    bool ok = false;
-    const qint64 value = meminfo.mid(at + qstrlen(field)).trimmed().split(' ').value(0).toLongLong(&ok);
-    return ok ? value : -1;
-}
-
-// How many bytes the program can still allocate and use: what the system has free, and what is left
-// under the process's limits. Linux grants more than that and ends the program when it is used.
-qint64 allocatable() {
-    qint64 left = std::numeric_limits<qint64>::max();
-    QFile meminfo(QStringLiteral("/proc/meminfo"));
-    if (meminfo.open(QIODevice::ReadOnly)) {
-        const QByteArray text = meminfo.readAll();
-        const qint64 available = kibibytesIn(text, "MemAvailable:");
-        const qint64 swap = kibibytesIn(text, "SwapFree:");
-        if (available >= 0)
-            left = (available + std::max<qint64>(0, swap)) * 1024;
-    }
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    const QList<QByteArray> pages =
-        statm.open(QIODevice::ReadOnly) ? statm.readAll().split(' ') : QList<QByteArray>();
-    const qint64 pageSize = sysconf(_SC_PAGESIZE);
-    for (const auto& [resource, usedField] : {std::pair(RLIMIT_AS, 0), std::pair(RLIMIT_DATA, 5)}) {
-        rlimit limit{};
-        if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-            continue;
-        const qint64 used = pages.value(usedField).toLongLong() * pageSize;
-        left = std::min(left, std::max<qint64>(0, qint64(limit.rlim_cur) - used));
-    }
-    return left;
 }
 
 // A reader keeps the bytes it read, and the viewer's line index takes up to a sixth as much again at its
@@ -77,11 +36,6 @@ constexpr qint64 firstChunk = qint64(64) << 10;
     throw IOException(("StreamReader: " + path + ": " + what).toStdString());
 }
 
-[[noreturn]] void failWithError(const QString& path, const char* what) {
-    const int error = errno;
-    throw IOException(("StreamReader: " + path + ": " + what + ": " + std::strerror(error)).toStdString());
-}
-
 } // namespace
 
 StreamReader::StreamReader(std::unique_ptr<Stream> stream) {
@@ -93,19 +47,10 @@ StreamReader::StreamReader(std::unique_ptr<Stream> stream) {
 StreamReader::StreamReader(const QString& path) : path_(path) {
     if (path.isEmpty())
         throw ArgumentException("StreamReader: the path is empty");
-    struct stat status {};
-    Descriptor file(openPlainFile(QFile::encodeName(path), O_RDONLY, &status));
-    if (!file) {
-        if (errno == EISDIR)
-            fail(path, "is a folder");
-        if (errno == ENODEV)
-            fail(path, "is not a plain file");
-        failWithError(path, "cannot open");
-    }
-    const qint64 memoryBound = fileBytesFitting(allocatable());
-    if (status.st_size > memoryBound)
+    platform::Descriptor file = platform::openForReading(path, reportedSize_);
+    const qint64 memoryBound = fileBytesFitting(platform::allocatableMemory());
+    if (reportedSize_ > memoryBound)
         fail(path, "is too large for the memory left");
-    reportedSize_ = status.st_size;
     readBound_ = reportedSize_ > 0 ? memoryBound : std::min(memoryBound, sizeLessFileBound);
     file_ = std::move(file);
 }
@@ -123,14 +68,9 @@ QByteArray StreamReader::readFile() const {
             capacity = std::min(capacity * 2, readBound_ + 1);
             bytes.resize(capacity);
         }
-        const ssize_t got = ::read(file_.get(), bytes.data() + size, size_t(capacity - size));
+        const qint64 got = platform::readSome(file_, bytes.data() + size, capacity - size);
         if (got == 0)
             break;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            failWithError(path_, "cannot read");
-        }
         size += got;
     }
     file_.close();
@@ -144,7 +84,7 @@ const QString& StreamReader::text() const {
     if (file_) {
         const QByteArray bytes = readFile();
         // Decoded, the text takes two bytes of memory per byte more while the bytes are still held.
-        if (qint64(bytes.size()) * 2 > allocatable())
+        if (qint64(bytes.size()) * 2 > platform::allocatableMemory())
             fail(path_, "is too large for the memory left");
         text_ = decodeUtf8(bytes);
     }

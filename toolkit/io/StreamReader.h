@@ -48,7 +48,7 @@ private:
     QString path_;
     // Open until the file is read: reading waits for the first call that needs the text, so a caller
     // knows the file opened before any of it is read.
-    mutable Descriptor file_;
+    mutable platform::Descriptor file_;
     qint64 reportedSize_ = 0;
     qint64 readBound_ = 0;
     mutable QString text_;

@@ -1,212 +1,25 @@
 #include "toolkit/io/StreamWriter.h"
 
 #include "toolkit/base/Exceptions.h"
-#include "toolkit/platform/Files.h"
+#include "toolkit/io/File.h"
+#include "toolkit/platform/Saving.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
-
-#include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <thread>
 #include <utility>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace toolkit {
-namespace {
 
-bool isMalformed(const QString& path) { return path.isEmpty() || path.contains(QChar(u'\0')); }
-
-// An exclusive advisory lock on an open file, let go when it ends.
-class ExclusiveLock {
-public:
-    explicit ExclusiveLock(int fd) : fd_(fd) {}
-    ExclusiveLock(const ExclusiveLock&) = delete;
-    ExclusiveLock& operator=(const ExclusiveLock&) = delete;
-    ~ExclusiveLock() { release(); }
-
-    // Another instance holds the lock only while it writes one record; a holder that keeps it for
-    // seconds makes a locked file, and the save fails instead of freezing the window.
-    bool take() {
-        using namespace std::chrono;
-        const auto giveUp = steady_clock::now() + seconds(3);
-        auto pause = milliseconds(1);
-        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            if (errno == EINTR)
-                continue;
-            if (errno != EWOULDBLOCK || steady_clock::now() >= giveUp)
-                return false;
-            std::this_thread::sleep_for(pause);
-            pause = std::min(pause * 2, milliseconds(20));
-        }
-        held_ = true;
-        return true;
-    }
-
-    void release() {
-        if (std::exchange(held_, false))
-            ::flock(fd_, LOCK_UN);
-    }
-
-private:
-    int fd_;
-    bool held_ = false;
-};
-
-// A write may take fewer bytes than asked, and a signal may interrupt it. A negative offset writes at
-// the file's position.
-bool writeAll(int fd, const char* data, qint64 size, qint64 offset = -1) {
-    while (size > 0) {
-        const ssize_t written = offset < 0 ? ::write(fd, data, size) : ::pwrite(fd, data, size, offset);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            if (written == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        data += written;
-        size -= written;
-        if (offset >= 0)
-            offset += written;
-    }
-    return true;
-}
-
-bool readAll(int fd, char* data, qint64 size, qint64 offset) {
-    while (size > 0) {
-        const ssize_t read = ::pread(fd, data, size, offset);
-        if (read < 0 && errno == EINTR)
-            continue;
-        if (read <= 0) {
-            if (read == 0)
-                errno = EIO;
-            return false;
-        }
-        data += read;
-        size -= read;
-        offset += read;
-    }
-    return true;
-}
-
-// A new file beside the one it will replace, so that the rename on Close stays on one file system.
-int makeCopyBeside(const QByteArray& path, QByteArray& copyPath) {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray name = path + '.';
-        for (int i = 0; i < 6; ++i)
-            name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            copyPath = name;
-            return fd;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    return -1;
-}
-
-// The new name outlasts a power cut only once its folder is on disk too; the file is whole either way.
-void syncFolderOf(const QByteArray& path) {
-    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-} // namespace
-
-struct StreamWriter::Target {
-    bool appending = false;
-    QByteArray path;       // the file that takes the text, a symbolic link followed when replacing
-    Descriptor file;       // the file appended to, or the old file to replace
-    bool readable = false; // rewriting in place reads back the bytes it overwrites, to put them back
-    QByteArray copyPath;   // the new file beside the old one that takes its place on Close
-    Descriptor copy;
-
-    Target() = default;
-    Target(const Target&) = delete;
-    Target& operator=(const Target&) = delete;
-    ~Target() {
-        if (!copyPath.isEmpty()) {
-            copy.close();
-            ::unlink(copyPath.constData());
-        }
-    }
-};
-
-StreamWriter::StreamWriter(const QString& path, bool append)
-    : path_(path)
-    , target_(std::make_unique<Target>()) {
-    if (isMalformed(path))
+StreamWriter::StreamWriter(const QString& path, bool append) {
+    if (isMalformedPath(path))
         throw ArgumentException("StreamWriter: the path is empty or malformed");
-    target_->path = QFile::encodeName(path);
-    if (append)
-        openForAppending();
-    else
-        openForReplacing();
+    save_ = std::make_unique<platform::FileSave>(path, append ? platform::FileSave::Mode::Append
+                                                              : platform::FileSave::Mode::Replace);
 }
 
 // Text that was never closed is dropped; the file keeps what it held when it was opened.
 StreamWriter::~StreamWriter() = default;
 
-void StreamWriter::openForAppending() {
-    target_->appending = true;
-    target_->file.adopt(openPlainFile(target_->path, O_WRONLY | O_CREAT | O_APPEND));
-    if (!target_->file)
-        fail("open", errno);
-}
-
-void StreamWriter::openForReplacing() {
-    Target& target = *target_;
-    // The file a symbolic link names is replaced, not the link.
-    if (char* real = ::realpath(target.path.constData(), nullptr)) {
-        target.path = real;
-        std::free(real);
-    }
-    int old = openPlainFile(target.path, O_RDWR);
-    target.readable = old >= 0;
-    if (old < 0 && errno == EACCES)
-        old = openPlainFile(target.path, O_WRONLY);
-    if (old < 0 && errno != ENOENT)
-        fail("open", errno);
-    target.file.adopt(old);
-
-    target.copy.adopt(makeCopyBeside(target.path, target.copyPath));
-    if (target.copy) {
-        struct stat status {};
-        // The replacement keeps the old file's permissions.
-        if (target.file && (::fstat(target.file.get(), &status) != 0 ||
-                            ::fchmod(target.copy.get(), status.st_mode & 07777) != 0))
-            fail("open", errno);
-        return;
-    }
-    // A folder that takes no new files still lets an existing file be rewritten in place.
-    if (target.file)
-        return;
-    // No copy fits beside a new file whose name is already as long as a name can be.
-    target.file.adopt(openPlainFile(target.path, O_RDWR | O_CREAT | O_EXCL));
-    target.readable = true;
-    if (!target.file)
-        fail("create", errno);
-}
-
 void StreamWriter::Write(const QString& text) {
-    if (!target_)
+    if (!save_)
         throw ObjectDisposedException("StreamWriter: the writer is closed");
     pending_ += text.toUtf8();
 }
@@ -217,143 +30,11 @@ void StreamWriter::WriteLine(const QString& text) {
 }
 
 void StreamWriter::Close() {
-    if (!target_)
+    if (!save_)
         return;
-    // Whatever happens, the writer is closed afterwards and an unfinished copy is gone.
-    const std::unique_ptr<Target> target = std::move(target_);
-    if (target->appending)
-        append(*target);
-    else if (target->copy)
-        replaceWithCopy(*target);
-    else
-        replaceInPlace(*target);
-    pending_.clear();
-}
-
-void StreamWriter::append(Target& target) {
-    for (int attempt = 0;; ++attempt) {
-        const int fd = target.file.get();
-        ExclusiveLock lock(fd);
-        if (!lock.take())
-            fail("lock", EWOULDBLOCK);
-        struct stat opened {};
-        struct stat named {};
-        if (::fstat(fd, &opened) != 0)
-            fail("write", errno);
-        // A record written into a file that was removed since it was opened would be lost unseen.
-        if (::stat(target.path.constData(), &named) != 0)
-            fail("write", errno);
-        if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) {
-            // Another instance replaced the file meanwhile; the record belongs in the new one.
-            if (attempt == 3)
-                fail("write", ESTALE);
-            lock.release();
-            target.file.adopt(openPlainFile(target.path, O_WRONLY | O_APPEND));
-            if (!target.file)
-                fail("open", errno);
-            continue;
-        }
-        // Nobody else appends while the lock is held, so this writer's bytes begin at this length.
-        if (!writeAll(fd, pending_.constData(), pending_.size()) || ::fsync(fd) != 0) {
-            const int error = errno;
-            // Only this writer's own bytes go; what others wrote before it stays.
-            if (::ftruncate(fd, opened.st_size) == 0)
-                ::fsync(fd);
-            fail("write", error);
-        }
-        break;
-    }
-    if (!target.file.close())
-        fail("close", errno);
-}
-
-void StreamWriter::replaceWithCopy(Target& target) {
-    if (!writeAll(target.copy.get(), pending_.constData(), pending_.size()) ||
-        ::fsync(target.copy.get()) != 0)
-        fail("write", errno);
-    if (!target.copy.close())
-        fail("close", errno);
-    {
-        // An instance appending to the old file finishes first; one that comes later finds the new file.
-        ExclusiveLock lock(target.file.get());
-        if (target.file && !lock.take())
-            fail("lock", EWOULDBLOCK);
-        if (::rename(target.copyPath.constData(), target.path.constData()) != 0)
-            fail("replace", errno);
-    }
-    target.copyPath.clear();
-    syncFolderOf(target.path);
-    target.file.close();
-}
-
-void StreamWriter::replaceInPlace(Target& target) {
-    const int fd = target.file.get();
-    {
-        ExclusiveLock lock(fd);
-        if (!lock.take())
-            fail("lock", EWOULDBLOCK);
-        struct stat status {};
-        if (::fstat(fd, &status) != 0)
-            fail("write", errno);
-        const qint64 oldSize = status.st_size;
-        const qint64 newSize = pending_.size();
-        // The user's file size limit would stop the write half-way through the old content.
-        rlimit sizeLimit{};
-        if (::getrlimit(RLIMIT_FSIZE, &sizeLimit) == 0 && sizeLimit.rlim_cur != RLIM_INFINITY &&
-            rlim_t(newSize) > sizeLimit.rlim_cur)
-            fail("write", EFBIG);
-        if (!target.readable)
-            fail("rewrite", EACCES);
-        // Room for the larger of both contents comes first, so that no write below runs out of disk.
-        if (const qint64 room = std::max(oldSize, newSize); room > 0) {
-            if (const int error = ::posix_fallocate(fd, 0, room); error != 0) {
-                if (::fstat(fd, &status) == 0 && status.st_size != oldSize)
-                    ::ftruncate(fd, oldSize);
-                fail("make room in", error);
-            }
-        }
-        // The whole old content, not only what the new one covers: a failure after the file was cut short
-        // would otherwise leave its tail as zeros.
-        QByteArray old(oldSize, Qt::Uninitialized);
-        if (!readAll(fd, old.data(), old.size(), 0)) {
-            const int error = errno;
-            ::ftruncate(fd, oldSize);
-            fail("read", error);
-        }
-        // The new bytes are on the disk before the file is cut to their length.
-        if (!writeAll(fd, pending_.constData(), newSize, 0) || ::fsync(fd) != 0 ||
-            ::ftruncate(fd, newSize) != 0 || ::fsync(fd) != 0) {
-            const int error = errno;
-            // A disk that fails after its room was reserved gets the old bytes back, as far as it takes them.
-            writeAll(fd, old.constData(), old.size(), 0);
-            ::ftruncate(fd, oldSize);
-            ::fsync(fd);
-            fail("write", error);
-        }
-    }
-    if (!target.file.close())
-        fail("close", errno);
-}
-
-void StreamWriter::fail(const QString& what, int error) {
-    fail(what, QString::fromLocal8Bit(std::strerror(error)));
-}
-
-void StreamWriter::fail(const QString& what, const QString& reason) {
-    pending_.clear();
-    throw IOException(("StreamWriter: cannot " + what + " " + path_ + ": " + reason).toStdString());
-}
-
-bool File::Exists(const QString& path) { return !isMalformed(path) && QFileInfo(path).isFile(); }
-
-std::unique_ptr<StreamWriter> File::AppendText(const QString& path) {
-    return std::make_unique<StreamWriter>(path, true);
-}
-
-QString Path::GetFullPath(const QString& path) {
-    if (isMalformed(path))
-        throw ArgumentException("Path.GetFullPath: the path is empty or malformed");
-    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    // Whatever happens, the writer is closed afterwards.
+    const std::unique_ptr<platform::FileSave> save = std::move(save_);
+    save->commit(std::exchange(pending_, QByteArray()));
 }
 
 } // namespace toolkit

@@ -1,40 +1,46 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
+#include <cstdint>
 #include <utility>
 
-struct stat;
+namespace toolkit::platform {
 
-namespace toolkit {
-
-// A file descriptor that is closed when it goes, so a failure closes what was opened.
+// An open file of the system's, closed when it goes, so a failure closes what was opened.
 class Descriptor {
 public:
+    // Wide enough for a descriptor number and for a handle alike.
+    using Handle = std::intptr_t;
+    static constexpr Handle none = -1;
+
     Descriptor() = default;
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    explicit Descriptor(Handle handle) : handle_(handle) {}
+    Descriptor(Descriptor&& other) noexcept : handle_(std::exchange(other.handle_, none)) {}
     Descriptor& operator=(Descriptor&& other) noexcept;
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     ~Descriptor() { close(); }
 
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    void adopt(int fd);
+    Handle get() const { return handle_; }
+    explicit operator bool() const { return handle_ != none; }
+    void adopt(Handle handle);
     // False when closing failed: some file systems report a failed write only then.
     bool close();
 
 private:
-    int fd_ = -1;
+    Handle handle_ = none;
 };
 
-// Opens a path the user picked as a plain file, or not at all. A FIFO, socket or device is refused
-// before it is opened, since opening one may wait for the other end or act on the device (a tape
-// rewinds, a watchdog starts); the open
-// itself never waits, and the opened file is looked at once more in case the path changed meanwhile.
-// Returns the descriptor, blocking as usual, and fills status when given; or -1 with errno set (EISDIR
-// for a folder, ENODEV for anything else that is no plain file).
-int openPlainFile(const QByteArray& path, int flags, struct stat* status = nullptr);
+// Opens a path the user picked as a plain file for reading, or not at all: a FIFO, a socket, a device or
+// a folder is refused at once, since opening one may wait for the other end or act on the device, and
+// nothing here waits. size is what the file reports, 0 for one the system makes as it is read. Throws
+// IOException saying why it failed.
+Descriptor openForReading(const QString& path, qint64& size);
 
-} // namespace toolkit
+// Reads at most size bytes from where the file stands: how many it read, 0 at its end. Throws
+// IOException on a read error.
+qint64 readSome(const Descriptor& file, char* data, qint64 size);
+
+} // namespace toolkit::platform

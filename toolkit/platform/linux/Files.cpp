@@ -1,41 +1,49 @@
 #include "toolkit/platform/Files.h"
 
+#include "toolkit/base/Exceptions.h"
+#include "toolkit/platform/linux/PlainFile.h"
+
+#include <QFile>
+
 #include <cerrno>
+#include <cstring>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace toolkit {
+namespace toolkit::platform {
 
 Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
     if (this != &other)
-        adopt(std::exchange(other.fd_, -1));
+        adopt(std::exchange(other.handle_, none));
     return *this;
 }
 
-void Descriptor::adopt(int fd) {
+void Descriptor::adopt(Handle handle) {
     close();
-    fd_ = fd;
+    handle_ = handle;
 }
 
 bool Descriptor::close() {
-    const int fd = std::exchange(fd_, -1);
-    return fd < 0 || ::close(fd) == 0;
+    const Handle handle = std::exchange(handle_, none);
+    return handle == none || ::close(int(handle)) == 0;
 }
 
-int openPlainFile(const QByteArray& path, int flags, struct stat* status) {
+Descriptor openPlainFile(const QByteArray& path, int flags, struct stat* status) {
     struct stat found {};
     if (::stat(path.constData(), &found) == 0 && !S_ISREG(found.st_mode)) {
         errno = S_ISDIR(found.st_mode) ? EISDIR : ENODEV;
-        return -1;
+        return Descriptor();
     }
     int fd;
     do
         fd = ::open(path.constData(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
     while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return -1;
+    Descriptor file(fd < 0 ? Descriptor::none : fd);
+    if (!file)
+        return file;
     int error = 0;
     if (::fstat(fd, &found) != 0)
         error = errno;
@@ -47,13 +55,37 @@ int openPlainFile(const QByteArray& path, int flags, struct stat* status) {
              fileFlags < 0 || ::fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK) != 0)
         error = errno;
     if (error != 0) {
-        ::close(fd);
+        file.close();
         errno = error;
-        return -1;
+        return file;
     }
     if (status)
         *status = found;
-    return fd;
+    return file;
 }
 
-} // namespace toolkit
+Descriptor openForReading(const QString& path, qint64& size) {
+    struct stat status {};
+    Descriptor file = openPlainFile(QFile::encodeName(path), O_RDONLY, &status);
+    if (!file) {
+        const int error = errno;
+        const std::string reason = error == EISDIR   ? "is a folder"
+                                   : error == ENODEV ? "is not a plain file"
+                                                     : std::string("cannot open: ") + std::strerror(error);
+        throw IOException(path.toStdString() + ": " + reason);
+    }
+    size = status.st_size;
+    return file;
+}
+
+qint64 readSome(const Descriptor& file, char* data, qint64 size) {
+    for (;;) {
+        const ssize_t got = ::read(file.get(), data, size_t(size));
+        if (got >= 0)
+            return got;
+        if (errno != EINTR)
+            throw IOException(std::string("cannot read: ") + std::strerror(errno));
+    }
+}
+
+} // namespace toolkit::platform

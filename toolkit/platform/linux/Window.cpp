@@ -13,7 +13,7 @@
 #include <cstring>
 #include <memory>
 
-namespace toolkit {
+namespace toolkit::platform {
 namespace {
 
 struct CaptionAtoms {
@@ -85,4 +85,4 @@ void keepEmptyCaptionEmpty(QWidget& window) {
         clearX11Caption(window, x11->connection());
 }
 
-} // namespace toolkit
+} // namespace toolkit::platform
