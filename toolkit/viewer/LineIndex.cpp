@@ -16,10 +16,11 @@ constexpr qsizetype blockLines = 64;
 constexpr qsizetype longLineBytes = 16384;
 // A long line's UTF-16 units are kept for each piece of this many bytes.
 constexpr qsizetype chunkBytes = 1 << 16;
+constexpr qsizetype progressBytes = 1 << 24;
 
 } // namespace
 
-LineIndex::LineIndex(QByteArray bytes) {
+LineIndex::LineIndex(QByteArray bytes, void (*progress)()) : progress_(progress) {
     const char* text = bytes.constData();
     const qsizetype size = bytes.size();
     textStart_ = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
@@ -43,6 +44,8 @@ LineIndex::LineIndex(QByteArray bytes) {
     qsizetype at = start;
 #if defined(__SSE2__)
     for (; at + 16 <= size; at += 16) {
+        if (progress && at % progressBytes == 0)
+            progress();
         for (unsigned bits = lineEndBits(text + at); bits; bits &= bits - 1) {
             const qsizetype end = at + __builtin_ctz(bits);
             // The LF of a CR LF and the bytes of a separator were taken with the line end they belong to.
@@ -199,7 +202,16 @@ qsizetype LineIndex::plainStart(qsizetype line) const {
         for (const char* at = data + from;
              (at = static_cast<const char*>(std::memchr(at, '\r', size_t(data + to - at)))); ++at)
             pairs += at + 1 < data + to && at[1] == '\n';
-        plainBlockStarts_.push_back(plainBlockStarts_.back() + utf16Length(data + from, to - from) - pairs);
+        qsizetype units = plainBlockStarts_.back() - pairs;
+        for (qsizetype at = from; at < to;) {
+            const qsizetype slice =
+                to - at <= progressBytes ? to : utf8CharStart(data, at + progressBytes, to);
+            units += utf16Length(data + at, slice - at);
+            at = slice;
+            if (progress_)
+                progress_();
+        }
+        plainBlockStarts_.push_back(units);
     }
     return plainBlockStarts_[size_t(block)];
 }

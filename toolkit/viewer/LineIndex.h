@@ -35,8 +35,9 @@ public:
     };
 
     LineIndex() = default;
-    // A leading byte-order mark is skipped. Running out of memory throws before anything is kept.
-    explicit LineIndex(QByteArray bytes);
+    // A leading byte-order mark is skipped. Running out of memory throws before anything is kept. While
+    // it indexes or counts a text whole, progress is called after every 16 MiB.
+    explicit LineIndex(QByteArray bytes, void (*progress)() = nullptr);
 
     const QByteArray& bytes() const { return bytes_; }
     qsizetype lineCount() const { return count_; }
@@ -78,6 +79,7 @@ private:
     const std::vector<qsizetype>& plainLineStarts(qsizetype block) const;
 
     QByteArray bytes_;
+    void (*progress_)() = nullptr;
     qsizetype textStart_ = 0;
     qsizetype count_ = 1;
     // Where lines 64, 128, 192 and so on start; line 0 starts at textStart_.

@@ -1,5 +1,6 @@
 #include "toolkit/viewer/LineView.h"
 
+#include "toolkit/viewer/BusyCursor.h"
 #include "toolkit/viewer/LineViewAccessible.h"
 
 #include <QAccessible>
@@ -94,7 +95,11 @@ void LineView::setUtf8(QByteArray bytes) {
     top_ = 0;
     horizontalScrollBar()->setValue(0);
     try {
-        index_ = LineIndex(std::move(bytes));
+        index_ = LineIndex(std::move(bytes), BusyCursor::poll);
+        // A screen reader's first question would count the whole text; it is counted now instead, while
+        // the busy cursor shows, so that every question answers at once.
+        if (QAccessible::isActive())
+            index_.plainLength();
     } catch (...) {
         updateScrollBars();
         viewport()->update();
