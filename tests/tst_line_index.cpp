@@ -40,6 +40,7 @@ QList<qsizetype> columnsOf(const LineIndex& index, qsizetype line) {
 
 } // namespace
 
+// The viewer's line index, and its layout's vertical bar, without a widget.
 class LineIndexTest : public QObject {
     Q_OBJECT
 

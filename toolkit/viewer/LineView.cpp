@@ -439,11 +439,14 @@ void LineView::setScrollX(qreal x) {
 qsizetype LineView::lastTop() const { return std::max<qsizetype>(0, lineCount() - rowsOnScreen()); }
 
 void LineView::setTopLine(qsizetype top) {
-    top_ = std::clamp<qsizetype>(top, 0, lastTop());
+    top = std::clamp<qsizetype>(top, 0, lastTop());
+    // Where the bar is scaled, neighbouring top lines share a position of it.
+    if (top != top_)
+        viewport()->update();
+    top_ = top;
     settingTop_ = true;
     verticalScrollBar()->setValue(LineLayout::barValue(top_, lastTop()));
     settingTop_ = false;
-    viewport()->update();
 }
 
 int LineView::rowsOnScreen() const { return std::max(1, (viewport()->height() - margin) / rowHeight_); }
