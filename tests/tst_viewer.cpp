@@ -440,14 +440,16 @@ private slots:
         QTest::addColumn<int>("contactLine");
         QTest::addColumn<QString>("contact");
         QTest::addColumn<QString>("thanks");
-        QTest::newRow("German") << "Information_DEU.txt" << 66 << QList<int>{7, 11, 47, 60} << 64
-                                << "\tFragen, Anregungen und Verbesserungsvorschläge richten Sie bitte an den, von "
-                                   "dem Sie das Paket haben."
-                                << "\tVielen Dank für Ihr Feedback!";
-        QTest::newRow("English") << "Information_ENG.txt" << 64 << QList<int>{7, 11, 47, 58} << 63
-                                 << "\tPlease send questions, suggestions and proposals for improvement to whoever "
-                                    "gave you the package."
-                                 << "\tThanks for your feedback!";
+        QTest::newRow("German")
+            << "Information_DEU.txt" << 66 << QList<int>{7, 11, 47, 60} << 64
+            << "\tFragen, Anregungen und Verbesserungsvorschläge richten Sie bitte an den, von "
+               "dem Sie das Paket haben."
+            << "\tVielen Dank für Ihr Feedback!";
+        QTest::newRow("English")
+            << "Information_ENG.txt" << 64 << QList<int>{7, 11, 47, 58} << 63
+            << "\tPlease send questions, suggestions and proposals for improvement to whoever "
+               "gave you the package."
+            << "\tThanks for your feedback!";
     }
 
     void theInformationTextsKeepTheirFrame() {

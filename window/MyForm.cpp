@@ -357,6 +357,8 @@ void MyForm::InitializeComponent() {
     widget()->setFont(sansSerif(8.25));
     setClientSize(351, 522);
     setMaximizeBox(false);
+    // A screen reader names the window by the title in its header band, since its caption stays empty.
+    setAccessibleName(label_ueberschrift->Text());
     setBackColor(Color::LightBlue);
     setIcon(resources.GetObject("$this.Icon"));
     setAutoScaleDimensions(QSize(6, 13));
