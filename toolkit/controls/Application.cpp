@@ -70,7 +70,7 @@ public:
     }
 };
 
-// On Linux Alt with a letter reaches a text box or a list as that letter, which a text box types and a
+// Alt with a letter reaches a text box or a list as that letter on Linux, which a text box types and a
 // closed list takes as a pick; on the platform the window comes from both ignore it. Shortcuts and the
 // menu's Alt have seen the key before it gets here.
 class AltLetters : public QObject {

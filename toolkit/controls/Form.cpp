@@ -73,10 +73,33 @@ private:
     bool shown_ = false;
 };
 
-// Qt announces a plain widget as a nameless filler; the window is a frame, named.
+// Qt announces a plain widget as a nameless filler; the window is a frame, named. A picture without a
+// name is decoration, which a screen reader does not meet among the window's controls.
 class WindowAccessible : public QAccessibleWidget {
 public:
     explicit WindowAccessible(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
+
+    int childCount() const override { return int(told().size()); }
+
+    QAccessibleInterface* child(int index) const override {
+        const QList<QAccessibleInterface*> children = told();
+        return index >= 0 && index < children.size() ? children[index] : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return int(told().indexOf(const_cast<QAccessibleInterface*>(child)));
+    }
+
+private:
+    QList<QAccessibleInterface*> told() const {
+        QList<QAccessibleInterface*> children;
+        for (int i = 0; i < QAccessibleWidget::childCount(); ++i) {
+            QAccessibleInterface* child = QAccessibleWidget::child(i);
+            if (child && !(child->role() == QAccessible::Graphic && child->text(QAccessible::Name).isEmpty()))
+                children << child;
+        }
+        return children;
+    }
 };
 
 } // namespace
