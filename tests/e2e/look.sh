@@ -297,5 +297,60 @@ place=$(xvfb-run -a -s "-screen 0 1280x900x24 -dpi 96" bash -c '
 # Half of 1280 - 702, as Qt rounds the logical half.
 check "the scaled window lies at the screen's top, centred across: $place" is "$place" "288 0"
 
+# On Wayland: the window's fixed size, and a message box that belongs to the window, with an empty
+# caption from its first title on. A screen reader's press of BEENDEN asks, as headless Weston has no
+# keyboard; its Cancel answers.
+command -v weston >/dev/null || check "weston is there; scripts/install-deps.sh installs it" false
+# shellcheck source=scripts/weston.sh
+source "$here/../../scripts/weston.sh"
+weston_pid=""
+trap 'kill $pid $bus $weston_pid 2>/dev/null || true; rm -rf "$work"' EXIT
+start_weston "$work/runtime" mensurio-look "$work/weston.log" || check "weston started" false
+XDG_RUNTIME_DIR="$work/runtime" WAYLAND_DISPLAY=mensurio-look QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 \
+    LC_ALL=de_DE.UTF-8 "$program" 2>"$work/wayland.log" &
+pid=$!
+press() {
+    timeout 20 /usr/bin/python3 - "$@" <<'EOF'
+import sys
+import time
+
+import pyatspi
+
+
+def find(node, role, name):
+    if node.getRoleName() == role and node.name == name:
+        return node
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        found = child is not None and find(child, role, name)
+        if found:
+            return found
+    return None
+
+
+for _ in range(100):
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name.lower() == "mensurio":
+            button = find(app, "push button", sys.argv[1])
+            if button:
+                button.queryAction().doAction(0)
+                sys.exit(0)
+    time.sleep(0.1)
+sys.exit(1)
+EOF
+}
+check "BEENDEN pressed on Wayland" press BEENDEN
+check "Abbrechen pressed in the message box" press Abbrechen
+kill -0 "$pid" 2>/dev/null || check "the program runs on Wayland: $(grep -v ' -> \| <- ' "$work/wayland.log")" false
+requests=$(grep -oE 'xdg_toplevel@[0-9]+\.[a-z_]+\(.*\)' "$work/wayland.log")
+toplevels=$(grep -oE 'get_toplevel\(new id xdg_toplevel@[0-9]+\)' "$work/wayland.log" | grep -oE '@[0-9]+')
+main=$(head -n 1 <<<"$toplevels") box=$(sed -n 2p <<<"$toplevels")
+check "the window's size is fixed: $(grep -E "$main\.set_m(in|ax)_size" <<<"$requests" | tr '\n' ' ')" \
+    contains "$requests" "xdg_toplevel$main.set_min_size(351, 522)"$'\n'"xdg_toplevel$main.set_max_size(351, 522)"
+check "the message box has the window as its parent" contains "$requests" "xdg_toplevel$box.set_parent(xdg_toplevel$main)"
+titles=$(grep '\.set_title(' <<<"$requests" | sort | uniq -c | tr '\n' ' ')
+check "every title sent is empty: $titles" is "$(grep '\.set_title(' <<<"$requests" | grep -vc '\.set_title("")$')" 0
+check "both toplevels were given a title: $titles" is "$(grep -c '\.set_title(' <<<"$requests")" 2
+
 echo "$((checks - failures)) passed, $failures failed"
 ((failures == 0))
