@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The real program under a real X server with a desktop's accessibility bus, as the screen and a screen
-# reader get it: the colours of the button faces and of the menu strip in the window's pixels, the roles a
-# screen reader reads, and real keys and the wheel on a closed list. Usage: look.sh path/to/mensurio
+# reader get it: the colours of the button faces and of the menu strip in the window's pixels, the focus
+# ring after real key presses, the colours under a dark palette and the place at twice the scale; the roles,
+# names and captions a screen reader reads; real keys and the wheel on a closed list; and on a headless
+# Weston, the window's fixed size and its message box's parent and titles. Usage: look.sh path/to/mensurio
 set -euo pipefail
 
 program=$(realpath "$1")

@@ -12,7 +12,6 @@
 #include <QFocusFrame>
 #include <QFontMetricsF>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
