@@ -13,6 +13,7 @@ packages=(
     desktop-file-utils appstream dpkg-dev
     lintian weston qt6-wayland
     libxcb1-dev libwayland-dev qt6-base-private-dev qt6-translations-l10n x11-utils
+    qt6ct
 )
 
 missing=()

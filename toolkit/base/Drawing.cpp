@@ -1,6 +1,8 @@
 #include "toolkit/base/Drawing.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QRegion>
 
 #include <optional>
 
@@ -33,6 +35,15 @@ void applyDefaultFont() {
     if (!desktopFont)
         desktopFont = QApplication::font();
     QApplication::setFont(DefaultFont());
+}
+
+void drawFocusRing(QPainter& painter, const QRect& rect) {
+    const QRegion ring = QRegion(rect) - QRegion(rect.adjusted(focusRingWidth, focusRingWidth,
+                                                               -focusRingWidth, -focusRingWidth));
+    painter.save();
+    painter.setClipRegion(ring, Qt::IntersectClip);
+    painter.fillRect(rect, Qt::black);
+    painter.restore();
 }
 
 QFont Font(const QString& family, double points, FontStyle style, int) {
