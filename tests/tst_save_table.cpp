@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -60,11 +61,15 @@ struct Kind {
     const char* mode; // "new", "extend" or "quick"
     bool locked;      // in a folder without write permission
     QByteArray old;   // null where there is no file yet
+    QString file = "records.txt";
 };
 
 const Kind kinds[] = {
     {"new", "new file over three records", "new", false, earlierWork},
     {"new-none", "new file where there is none", "new", false, QByteArray()},
+    // No copy's name fits beside a name of 250 bytes by adding to it.
+    {"new-long", "new file over three records with a 250-byte name", "new", false, earlierWork,
+     QString(246, 'a') + ".txt"},
     {"extend", "extend three records", "extend", false, earlierWork},
     {"extend-none", "extend where there is no file", "extend", false, QByteArray()},
     {"quick", "quick save into three records", "quick", false, earlierWork},
@@ -87,7 +92,7 @@ const int callsTried = 4;
 
 // The folder a kind saves in, with its file; a locked folder takes no new files.
 QString prepare(const QTemporaryDir& place, const Kind& kind) {
-    const QString path = place.filePath("records.txt");
+    const QString path = place.filePath(kind.file);
     if (!kind.old.isNull())
         writeBytes(path, kind.old);
     if (kind.locked)
@@ -131,6 +136,7 @@ Run runSaver(const QString& mode, const QString& path, const QStringList& strace
 struct Calls {
     QMap<QString, int> before;
     QMap<QString, int> during;
+    int unnamedCopy = 0; // the openat call that makes an unnamed copy, counted from the start
 };
 
 Calls countCalls(const Kind& kind) {
@@ -161,6 +167,8 @@ Calls countCalls(const Kind& kind) {
         const auto match = call.match(QString::fromUtf8(line));
         if (match.hasMatch() && stage < 2)
             ++(stage == 0 ? calls.before : calls.during)[match.captured(1)];
+        if (line.contains("O_TMPFILE") && match.captured(1) == "openat")
+            calls.unnamedCopy = calls.before.value("openat") + calls.during.value("openat");
     }
     if (stage != 2)
         qFatal("the trace does not show the save");
@@ -200,22 +208,15 @@ void addTable(bool locked) {
 class SaveTableTest : public QObject {
     Q_OBJECT
 
-    void checkOneRun() {
-        QFETCH(int, kind);
-        QFETCH(QString, syscall);
-        QFETCH(int, when);
-        QFETCH(QString, fault);
-        const Kind& k = kinds[kind];
+    // Runs the saver under strace with the options, and checks what it said against what the folder holds.
+    void check(const Kind& k, const QStringList& straceOptions) {
         QTemporaryDir place;
         const QString path = prepare(place, k);
-        const QString injection = fault == "KILL" ? ":signal=KILL" : ":error=" + fault;
-        const Run run = runSaver(k.mode, path,
-                                 {"-e", "trace=" + syscall, "-e",
-                                  "inject=" + syscall + injection + ":when=" + QString::number(when)});
+        const auto unlocked = qScopeGuard([&] { unlock(place); });
+        const Run run = runSaver(k.mode, path, straceOptions);
         const QByteArray after = QFile::exists(path) ? bytesOf(path) : QByteArray();
         const QByteArray saved = expectedAfterSaving(k);
         if (run.killed) {
-            QCOMPARE(fault, QString("KILL"));
             // A kill in the moment an old file is rewritten in place can leave the new record over its start.
             const bool mixed = k.locked && QString(k.mode) == "new" && k.old.size() > saved.size() &&
                                after == saved + k.old.mid(saved.size());
@@ -226,20 +227,29 @@ class SaveTableTest : public QObject {
             QCOMPARE(run.message, int(Message::notSaved));
             QCOMPARE(after, k.old);
         }
-        const QStringList left = after.isNull() ? QStringList() : QStringList{"records.txt"};
+        const QStringList left = after.isNull() ? QStringList() : QStringList{k.file};
         const QStringList files = filesIn(place.path());
         if (run.killed && files != left) {
             // A copy killed in the moment between its name and its place stays hidden until the next save.
             QCOMPARE(files.size(), left.size() + 1);
             for (const QString& file : files)
-                QVERIFY2(file == "records.txt" || file.startsWith('.'), qPrintable(file));
+                QVERIFY2(file == k.file || file.startsWith('.'), qPrintable(file));
             const Run again = runSaver(k.mode, path);
             QCOMPARE(again.message, int(Message::saved));
-            QCOMPARE(filesIn(place.path()), QStringList{"records.txt"});
+            QCOMPARE(filesIn(place.path()), QStringList{k.file});
         } else {
             QCOMPARE(files, left);
         }
-        unlock(place);
+    }
+
+    void checkOneRun() {
+        QFETCH(int, kind);
+        QFETCH(QString, syscall);
+        QFETCH(int, when);
+        QFETCH(QString, fault);
+        const QString injection = fault == "KILL" ? ":signal=KILL" : ":error=" + fault;
+        check(kinds[kind], {"-e", "trace=" + syscall, "-e",
+                            "inject=" + syscall + injection + ":when=" + QString::number(when)});
     }
 
 private slots:
@@ -258,14 +268,49 @@ private slots:
     }
     void inAFolderWithoutWritePermission() { checkOneRun(); }
 
+    // Where a file system has no unnamed files or cannot exchange two names (NFS, FAT, some user-space
+    // ones), the copy has its hidden name from the start, or takes the file's place by a plain rename.
+    void savingWhereTheFileSystemLacksUnnamedFilesOrExchange_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("straceOptions");
+        for (int k = 0; k < int(std::size(kinds)); ++k) {
+            if (kinds[k].locked)
+                continue;
+            const Calls calls = countCalls(kinds[k]);
+            if (calls.unnamedCopy == 0)
+                continue;
+            const QStringList noUnnamedFiles{"-e", "inject=openat:error=EOPNOTSUPP:when=" +
+                                                       QString::number(calls.unnamedCopy)};
+            const QStringList noExchange{"-e", "inject=renameat2:error=EINVAL"};
+            const QStringList traced{"-e", "trace=openat,renameat2,write,fsync"};
+            QTest::addRow("%s, no unnamed files", kinds[k].name) << k << traced + noUnnamedFiles;
+            QTest::addRow("%s, no exchange of names", kinds[k].name) << k << traced + noExchange;
+            QTest::addRow("%s, neither", kinds[k].name) << k << traced + noUnnamedFiles + noExchange;
+            for (const char* step : {"write", "fsync"})
+                QTest::addRow("%s, no unnamed files, killed at its first %s", kinds[k].name, step)
+                    << k
+                    << traced + noUnnamedFiles +
+                           QStringList{"-e", QString("inject=%1:signal=KILL:when=%2")
+                                                 .arg(step)
+                                                 .arg(calls.before.value(step) + 1)};
+        }
+    }
+
+    void savingWhereTheFileSystemLacksUnnamedFilesOrExchange() {
+        QFETCH(int, kind);
+        QFETCH(QStringList, straceOptions);
+        check(kinds[kind], straceOptions);
+    }
+
     // NFS without a lock service, and some user-space file systems, have no flock: saving goes on
     // without it, as other programs there do.
     void savingWhereFilesCannotBeLocked_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("error");
-        for (int k : {0, 1, 2, 3, 4})
+        for (int k = 0; k < int(std::size(kinds)); ++k)
             for (const char* error : {"ENOLCK", "EOPNOTSUPP", "ENOSYS"})
-                QTest::addRow("%s, flock answers %s", kinds[k].name, error) << k << QString(error);
+                if (!kinds[k].locked)
+                    QTest::addRow("%s, flock answers %s", kinds[k].name, error) << k << QString(error);
     }
 
     void savingWhereFilesCannotBeLocked() {
@@ -277,7 +322,7 @@ private slots:
         const Run run = runSaver(k.mode, path, {"-e", "trace=flock", "-e", "inject=flock:error=" + error});
         QCOMPARE(run.message, int(Message::saved));
         QCOMPARE(bytesOf(path), expectedAfterSaving(k));
-        QCOMPARE(filesIn(place.path()), QStringList{"records.txt"});
+        QCOMPARE(filesIn(place.path()), QStringList{k.file});
     }
 };
 
