@@ -209,13 +209,14 @@ class SaveTableTest : public QObject {
     Q_OBJECT
 
     // Runs the saver under strace with the options, and checks what it said against what the folder holds.
-    void check(const Kind& k, const QStringList& straceOptions) {
+    void check(const Kind& k, const QStringList& straceOptions, bool killing) {
         QTemporaryDir place;
         const QString path = prepare(place, k);
         const auto unlocked = qScopeGuard([&] { unlock(place); });
         const Run run = runSaver(k.mode, path, straceOptions);
         const QByteArray after = QFile::exists(path) ? bytesOf(path) : QByteArray();
         const QByteArray saved = expectedAfterSaving(k);
+        QCOMPARE(run.killed, killing);
         if (run.killed) {
             // A kill in the moment an old file is rewritten in place can leave the new record over its start.
             const bool mixed = k.locked && QString(k.mode) == "new" && k.old.size() > saved.size() &&
@@ -248,8 +249,8 @@ class SaveTableTest : public QObject {
         QFETCH(int, when);
         QFETCH(QString, fault);
         const QString injection = fault == "KILL" ? ":signal=KILL" : ":error=" + fault;
-        check(kinds[kind], {"-e", "trace=" + syscall, "-e",
-                            "inject=" + syscall + injection + ":when=" + QString::number(when)});
+        const QString inject = "inject=" + syscall + injection + ":when=" + QString::number(when);
+        check(kinds[kind], {"-e", "trace=" + syscall, "-e", inject}, fault == "KILL");
     }
 
 private slots:
@@ -299,7 +300,7 @@ private slots:
     void savingWhereTheFileSystemLacksUnnamedFilesOrExchange() {
         QFETCH(int, kind);
         QFETCH(QStringList, straceOptions);
-        check(kinds[kind], straceOptions);
+        check(kinds[kind], straceOptions, straceOptions.join(' ').contains("signal=KILL"));
     }
 
     // NFS without a lock service, and some user-space file systems, have no flock: saving goes on

@@ -205,15 +205,15 @@ QList<Hole> holesBefore(int fd, qint64 end, qint64 size) {
 
 struct FileSave::Target {
     bool appending = false;
-    QByteArray path;   // the path the user picked
-    QByteArray name;   // the file's own name in its folder, where a link points
-    Descriptor folder; // the folder of that name
-    bool folderReadable = false;
-    Descriptor file;        // the file appended to or replaced; none while there is no file
-    bool readable = false;  // rewriting in place reads back the bytes it overwrites, to put them back
-    Descriptor copy;        // the new content before it takes the file's place
-    QByteArray copyName;    // the copy's hidden name in the folder
-    bool copyNamed = false; // whether that name is in the folder
+    QByteArray path;             // the path the user picked
+    QByteArray name;             // the file's own name in its folder, where a link points
+    Descriptor folder;           // the folder of that name
+    bool folderReadable = false; // a folder that may only be searched cannot be synced
+    Descriptor file;             // the file appended to or replaced; none while there is no file
+    bool readable = false;       // rewriting in place reads back the bytes it overwrites, to put them back
+    Descriptor copy;             // the new content before it takes the file's place
+    QByteArray copyName;         // the copy's hidden name in the folder
+    bool copyNamed = false;      // whether that name is in the folder
 
     Target() = default;
     Target(const Target&) = delete;
