@@ -176,8 +176,6 @@ private slots:
         const KernelSetting protectedLinks("/proc/sys/fs/protected_symlinks", "1");
         QVERIFY2(protectedLinks.set(), "cannot set fs.protected_symlinks");
         QTemporaryDir place;
-        QFile::setPermissions(place.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                QFileDevice::ExeOwner | QFileDevice::ExeOther);
         const QString shared = place.filePath("shared");
         const QString file = place.filePath("root's file.txt");
         QVERIFY(QDir(place.path()).mkdir("shared"));
@@ -250,6 +248,7 @@ private slots:
         if (!haveLoopDevices())
             QSKIP("this machine has no loop devices to mount a small file system on; CI has them");
         QTemporaryDir place;
+        // nobody saves on the small file system below.
         QFile::setPermissions(place.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                 QFileDevice::ExeOwner | QFileDevice::ExeOther);
         const SmallFileSystem small(place, "32M");
