@@ -6,7 +6,7 @@ packages=(
     g++ cmake make ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev libfontconfig-dev
     fonts-dejavu-core
-    xvfb xauth xdotool imagemagick libxfixes3
+    xvfb xauth xdotool imagemagick libxfixes3 strace
     at-spi2-core dbus-bin dbus-daemon python3-pyatspi
     clang-format
     libbenchmark-dev
