@@ -266,18 +266,7 @@ private slots:
         QFile::setPermissions(place.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
 
         Window w;
-        if (mode == "quick")
-            w.form.setDateiNamePfad(path);
-        translate(w.p, menShoes);
-        if (mode != "quick")
-            w.responder.answerFile(DialogResult::OK, path);
-        w.responder.answerMessage(DialogResult::OK);
-        if (mode == "new")
-            user::choose(w.p.neueDateiToolStripMenuItem);
-        else if (mode == "extend")
-            user::choose(w.p.dateiErweiternToolStripMenuItem);
-        else
-            user::click(w.p.button_Speichern);
+        translateAndSave(w, mode, path);
         QFile::setPermissions(place.path(),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
@@ -359,18 +348,7 @@ private slots:
         const auto oldInode = inode();
 
         Window w;
-        if (mode == "quick")
-            w.form.setDateiNamePfad(path);
-        translate(w.p, menShoes);
-        if (mode != "quick")
-            w.responder.answerFile(DialogResult::OK, path);
-        w.responder.answerMessage(DialogResult::OK);
-        if (mode == "new")
-            user::choose(w.p.neueDateiToolStripMenuItem);
-        else if (mode == "extend")
-            user::choose(w.p.dateiErweiternToolStripMenuItem);
-        else
-            user::click(w.p.button_Speichern);
+        translateAndSave(w, mode, path);
 
         QCOMPARE(w.messageTexts(), QStringList{message});
         QCOMPARE(QFileInfo(file).exists() ? bytesOf(file) : QByteArray(), after);

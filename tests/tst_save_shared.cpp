@@ -126,21 +126,6 @@ void chownTo(const QString& path, uid_t user, gid_t group) {
     QCOMPARE(lchown(QFile::encodeName(path).constData(), user, group), 0);
 }
 
-void save(Window& w, const QString& mode, const QString& path) {
-    if (mode == "quick")
-        w.form.setDateiNamePfad(path);
-    translate(w.p, menShoes);
-    if (mode != "quick")
-        w.responder.answerFile(DialogResult::OK, path);
-    w.responder.answerMessage(DialogResult::OK);
-    if (mode == "new")
-        user::choose(w.p.neueDateiToolStripMenuItem);
-    else if (mode == "extend")
-        user::choose(w.p.dateiErweiternToolStripMenuItem);
-    else
-        user::click(w.p.button_Speichern);
-}
-
 } // namespace
 
 class SaveSharedTest : public QObject {
@@ -187,7 +172,7 @@ private slots:
             chownTo(link, nobody, nogroup);
 
         Window w;
-        save(w, mode, link);
+        translateAndSave(w, mode, link);
 
         QCOMPARE(w.messageTexts(), QStringList{message});
         QCOMPARE(bytesOf(file), after);
@@ -216,7 +201,7 @@ private slots:
             QCOMPARE(link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
 
         Window w;
-        save(w, "new", path);
+        translateAndSave(w, "new", path);
 
         QCOMPARE(w.messageTexts(), QStringList{saved});
         QCOMPARE(bytesOf(path), germanRecord);
