@@ -1,13 +1,20 @@
-# The two commands a new machine needs: `make run` and `make test`. Both install what is missing first.
+# The two commands a new machine needs: `make run` and `make test` (`./make.sh run` and `./make.sh test`
+# where make itself is missing). Each target installs the Debian packages it needs first.
 # CI=true selects the preset that turns warnings into errors.
 PRESET ?= $(if $(filter true,$(CI)),ci,dev)
+
+# The purposes of scripts/install-deps.sh each target installs; the targets they depend on install the same.
+PURPOSES = run
+test: PURPOSES = run test
+bench: PURPOSES = run test release
+format format-check: PURPOSES = release
 
 .PHONY: all deps configure build run test bench package format format-check clean
 
 all: build
 
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh $(PURPOSES)
 
 configure: deps
 	cmake --preset $(PRESET)
@@ -27,11 +34,11 @@ bench: build
 package: build
 	cd build && cpack
 
-format:
-	clang-format -i $$(git ls-files '*.cpp' '*.h')
+format: deps
+	@scripts/format.sh
 
 format-check: deps
-	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
+	@scripts/format.sh --check
 
 clean:
 	rm -rf build build-asan
