@@ -3,6 +3,15 @@
 # CI=true selects the preset that turns warnings into errors.
 PRESET ?= $(if $(filter true,$(CI)),ci,dev)
 
+# Every time stamp a build writes, in the program's resources and in the package, is the date of the
+# latest changelog entry, so that the same sources give the same package.
+SOURCE_DATE_EPOCH ?= $(shell sed -n 's/^ -- .*  \(.*\)$$/\1/p' packaging/changelog.in | head -n 1 | \
+	xargs -r -d '\n' date +%s -d)
+ifeq ($(SOURCE_DATE_EPOCH),)
+$(error the latest entry of packaging/changelog.in has no date in its trailer line)
+endif
+export SOURCE_DATE_EPOCH
+
 # The purposes of scripts/install-deps.sh each target installs; the targets they depend on install the same.
 PURPOSES = run
 test: PURPOSES = run test
