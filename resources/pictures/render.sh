@@ -18,7 +18,6 @@ src=$here/src
 # format: jpeg = JPEG (quality 92, no alpha)
 #         rgb  = PNG, colour type RGB (no alpha channel)
 #         rgba = PNG, colour type RGB with alpha
-# The icon in the other sizes of the hicolor theme that desktops and software centres look up.
 pictures=(
     "button_Deutsch      jpeg 244 242"
     "button_Englisch     jpeg 154 135"
@@ -33,6 +32,7 @@ pictures=(
     "pictureBox_Kind     jpeg  67  89"
     "pictureBox_Logo     rgba 469 295"
     "mensurio-icon       rgba  48  48"
+    # the icon in the other sizes of the hicolor theme, which desktops and software centres look up
     "mensurio-icon-16    rgba  16  16  mensurio-icon"
     "mensurio-icon-32    rgba  32  32  mensurio-icon"
     "mensurio-icon-64    rgba  64  64  mensurio-icon"
