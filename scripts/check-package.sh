@@ -138,7 +138,7 @@ appstreamcli validate-tree --no-net --strict "$tree"
 # sizes the centres show. A component that compose leaves out validates all the same. Where the PNG files
 # are there, compose does not read the SVG file, so a second run has the SVG file alone.
 compose() {
-    local tree=$1 what=$2 catalogue="$work/catalogue-$2"
+    local tree=$1 what=$2 catalogue="$work/catalogue-${1##*/}"
     appstreamcli compose --no-net --print-report=full --origin=mensurio --result-root="$catalogue" "$tree" ||
         fail "appstreamcli compose left the component out of the catalogue, given the $what"
     for size in 64x64 128x128; do
