@@ -1,13 +1,29 @@
-# The two commands a new machine needs: `make run` and `make test`. Both install what is missing first.
+# The two commands a new machine needs: `make run` and `make test` (`./make.sh run` and `./make.sh test`
+# where make itself is missing). Each target installs the Debian packages it needs first.
 # CI=true selects the preset that turns warnings into errors.
 PRESET ?= $(if $(filter true,$(CI)),ci,dev)
+
+# Every time stamp a build writes, in the program's resources and in the package, is the date of the
+# latest changelog entry, so that the same sources give the same package.
+SOURCE_DATE_EPOCH ?= $(shell sed -n 's/^ -- .*  \(.*\)$$/\1/p' packaging/changelog.in | head -n 1 | \
+	xargs -r -d '\n' date +%s -d)
+ifeq ($(SOURCE_DATE_EPOCH),)
+$(error the latest entry of packaging/changelog.in has no date in its trailer line)
+endif
+export SOURCE_DATE_EPOCH
+
+# The purposes of scripts/install-deps.sh each target installs; the targets they depend on install the same.
+PURPOSES = run
+test: PURPOSES = run test
+bench: PURPOSES = run test release
+format format-check: PURPOSES = release
 
 .PHONY: all deps configure build run test bench package format format-check clean
 
 all: build
 
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh $(PURPOSES)
 
 configure: deps
 	cmake --preset $(PRESET)
@@ -27,11 +43,11 @@ bench: build
 package: build
 	cd build && cpack
 
-format:
-	clang-format -i $$(git ls-files '*.cpp' '*.h')
+format: deps
+	@scripts/format.sh
 
 format-check: deps
-	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
+	@scripts/format.sh --check
 
 clean:
 	rm -rf build build-asan

@@ -10,10 +10,16 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/${MENSURIO_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/${MENSURIO_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-# Desktops look the icon up by the name in the desktop entry, so the files carry the component id.
-install(FILES ${PROJECT_SOURCE_DIR}/resources/pictures/mensurio-icon.png
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps
-        RENAME ${MENSURIO_APP_ID}.png)
+# Desktops look the icon up by the name in the desktop entry, so the files carry the component id. The
+# 48 px one is the window's own icon.
+foreach(size 16 32 48 64 128 256)
+    set(icon ${PROJECT_SOURCE_DIR}/resources/pictures/mensurio-icon-${size}.png)
+    if(size EQUAL 48)
+        set(icon ${PROJECT_SOURCE_DIR}/resources/pictures/mensurio-icon.png)
+    endif()
+    install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+            RENAME ${MENSURIO_APP_ID}.png)
+endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/resources/pictures/mensurio-icon.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME ${MENSURIO_APP_ID}.svg)

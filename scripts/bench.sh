@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 harness=${MENSURIO_BUILD:-build}/bench/mensurio_bench
 if [[ ! -x "$harness" ]]; then
-    echo "bench: $harness is missing; build first with 'make build'" >&2
+    echo "bench: $harness is missing; 'make bench' installs the benchmark library and builds it" >&2
     exit 1
 fi
 
@@ -27,7 +27,7 @@ trap "exit 130" INT TERM
 
 if [[ -z "${WAYLAND_DISPLAY:-}" ]]; then
     if ! command -v weston >/dev/null; then
-        echo "bench: weston is missing, so start-up on Wayland cannot be measured; scripts/install-deps.sh installs it" >&2
+        echo "bench: weston is missing, so start-up on Wayland cannot be measured; scripts/install-deps.sh test installs it" >&2
         exit 1
     fi
     runtime=$(mktemp -d)
@@ -42,7 +42,7 @@ fi
 status=0
 if [[ -z "${DISPLAY:-}" ]]; then
     if ! command -v xvfb-run >/dev/null; then
-        echo "bench: xvfb-run is missing, so start-up on X11 cannot be measured; scripts/install-deps.sh installs it" >&2
+        echo "bench: xvfb-run is missing, so start-up on X11 cannot be measured; scripts/install-deps.sh test installs it" >&2
         exit 1
     fi
     xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" "$harness" "$@" || status=$?

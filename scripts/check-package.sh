@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
-# Builds the Debian package, checks it with lintian, validates what it ships, installs it into this machine
-# and starts the installed program once under Xvfb and once on a headless Weston.
+# Builds the Debian package and judges it by the tools a distribution uses: its file list, hardening-check,
+# a second build from a copy of the sources in another folder that must give the same bytes, lintian, the
+# desktop entry and AppStream validators, and an AppStream compose run as a software centre's catalogue
+# makes it. Then installs it into this machine and starts the installed program once under Xvfb and once
+# on a headless Weston.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh run test release
 # shellcheck source=scripts/weston.sh
 source scripts/weston.sh
 
 app_id=io.github.mensurio.Mensurio
 work=$(mktemp -d)
 weston_pid=""
-wayland_pid=""
+xvfb_pid=""
+program_pid=""
 cleanup() {
     local pid
-    for pid in $wayland_pid $weston_pid; do
+    for pid in $program_pid $weston_pid $xvfb_pid; do
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
@@ -38,6 +43,66 @@ for package in qt6-wayland qt6-translations-l10n; do
     [[ ", $recommends, " == *", $package, "* ]] || fail "the package does not recommend $package"
 done
 
+# The files are judged as the package ships them, not as the source tree holds them.
+tree="$work/tree"
+dpkg-deb --extract "$deb" "$tree"
+icons=usr/share/icons/hicolor
+expected=(
+    usr/bin/mensurio
+    "usr/share/applications/$app_id.desktop"
+    usr/share/doc/mensurio/changelog.gz
+    usr/share/doc/mensurio/copyright
+    "$icons/16x16/apps/$app_id.png"
+    "$icons/32x32/apps/$app_id.png"
+    "$icons/48x48/apps/$app_id.png"
+    "$icons/64x64/apps/$app_id.png"
+    "$icons/128x128/apps/$app_id.png"
+    "$icons/256x256/apps/$app_id.png"
+    "$icons/scalable/apps/$app_id.svg"
+    usr/share/man/de/man1/mensurio.1.gz
+    usr/share/man/man1/mensurio.1.gz
+    "usr/share/metainfo/$app_id.metainfo.xml"
+)
+shipped=$(cd "$tree" && find . ! -type d -printf '%P\n' | LC_ALL=C sort)
+listed=$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)
+if [[ "$shipped" != "$listed" ]]; then
+    diff <(echo "$shipped") <(echo "$listed") | grep '^[<>]' >&2 || true
+    fail "the package's files, marked <, differ from the files it should ship, marked >"
+fi
+for png in "$tree/$icons"/*/apps/"$app_id.png"; do
+    folder=$(basename "$(dirname "$(dirname "$png")")")
+    size=$(identify -format '%wx%h' "$png")
+    [[ "$size" == "$folder" ]] || fail "the icon in $folder is $size pixels"
+done
+
+# Debian 12's hardening flags leave out control-flow protection, which hardening-check asks for unless told.
+hardening-check --nocfprotection "$tree/usr/bin/mensurio" || fail "hardening-check found a protection missing"
+
+# The same sources give the same package byte for byte, also from another folder, whose path has another
+# length, and with time stamps of their own as a fresh clone has them.
+copy="$work/another-place/sources"
+mkdir -p "$copy"
+# A file git still tracks but that is deleted is not part of the sources.
+git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' file; do
+        if [[ -e "$file" ]]; then printf '%s\0' "$file"; fi
+    done |
+    tar --null --files-from=- -cf - | tar -xmf - -C "$copy" || fail "the sources could not be copied to $copy"
+echo "check-package: building the package again in $copy"
+make -C "$copy" package >"$work/second-build.log" 2>&1 || {
+    tail -n 40 "$work/second-build.log" >&2
+    fail "the second build failed"
+}
+second=("$copy"/build/mensurio_*.deb)
+if ! cmp "$deb" "${second[0]}"; then
+    dpkg-deb --extract "${second[0]}" "$work/second-tree"
+    diff <(dpkg-deb --contents "$deb") <(dpkg-deb --contents "${second[0]}") >&2 || true
+    diff -r "$tree" "$work/second-tree" >&2 || true
+    fail "two builds of the same sources in two folders gave different packages" \
+        "(a build folder from before make set SOURCE_DATE_EPOCH keeps its time stamps: make clean)"
+fi
+echo "check-package: a second build in another folder gave the same package"
+
 # lintian warns when it runs as root and needs no privilege to read a package, so root hands it to nobody.
 lintian_dir="$work/lintian"
 mkdir -p "$lintian_dir"
@@ -57,20 +122,6 @@ if ((lintian_status != 0)) || grep -q '^[EW]: ' <<<"$lintian_report"; then
     fail "lintian found errors or warnings (status $lintian_status)"
 fi
 
-# The files are validated as the package ships them, not as the source tree holds them.
-tree="$work/tree"
-dpkg-deb --extract "$deb" "$tree"
-for file in usr/bin/mensurio \
-    "usr/share/applications/$app_id.desktop" \
-    "usr/share/metainfo/$app_id.metainfo.xml" \
-    "usr/share/icons/hicolor/48x48/apps/$app_id.png" \
-    "usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
-    usr/share/doc/mensurio/copyright \
-    usr/share/doc/mensurio/changelog.gz \
-    usr/share/man/man1/mensurio.1.gz \
-    usr/share/man/de/man1/mensurio.1.gz; do
-    [[ -f "$tree/$file" ]] || fail "the package lacks /$file"
-done
 # A new version with the changelog left behind would still satisfy lintian.
 gzip -dc "$tree/usr/share/doc/mensurio/changelog.gz" >"$work/changelog"
 changelog_version=$(dpkg-parsechangelog --show-field Version --file "$work/changelog")
@@ -83,6 +134,25 @@ report=$(desktop-file-validate "$tree/usr/share/applications/$app_id.desktop" 2>
 # CI has no network, so the validator must not try to reach anything.
 appstreamcli validate --no-net --strict --pedantic "$tree/usr/share/metainfo/$app_id.metainfo.xml"
 appstreamcli validate-tree --no-net --strict "$tree"
+# A software centre lists what a compose run puts into its catalogue: the component, with its icon in the
+# sizes the centres show. A component that compose leaves out validates all the same. Where the PNG files
+# are there, compose does not read the SVG file, so a second run has the SVG file alone.
+compose() {
+    local tree=$1 what=$2 catalogue="$work/catalogue-${1##*/}"
+    appstreamcli compose --no-net --print-report=full --origin=mensurio --result-root="$catalogue" "$tree" ||
+        fail "appstreamcli compose left the component out of the catalogue, given the $what"
+    for size in 64x64 128x128; do
+        [[ -f "$catalogue/usr/share/swcatalog/icons/mensurio/$size/$app_id.png" ]] ||
+            fail "appstreamcli compose made no $size icon from the $what"
+    done
+    zgrep -q "<id>$app_id</id>" "$catalogue/usr/share/swcatalog/xml/mensurio.xml.gz" ||
+        fail "the catalogue that appstreamcli compose wrote from the $what lacks the component"
+    echo "check-package: appstreamcli compose put the component and its icons into the catalogue, given the $what"
+}
+compose "$tree" package
+cp -a "$tree" "$work/svg-only"
+rm "$work/svg-only/$icons"/*/apps/"$app_id.png"
+compose "$work/svg-only" "SVG icon alone"
 
 sudo=()
 if ((EUID != 0)); then
@@ -90,52 +160,62 @@ if ((EUID != 0)); then
 fi
 # --reinstall makes a second run over an installed package of the same version install it afresh.
 # The recommended packages come along, as they do for a user, so the Wayland start below runs what users get.
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --reinstall "$deb"
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --reinstall "$deb"
 [[ "$(dpkg-query -W -f='${Status} ${Version}' mensurio)" == "install ok installed $version" ]] ||
     fail "mensurio $version is not installed after apt-get"
 program=$(dpkg-query -L mensurio | grep -x '.*/bin/mensurio') || fail "the installed package has no bin/mensurio"
 [[ -x "$program" ]] || fail "$program is not executable"
 
-# Runs inside the X server xvfb-run starts, so that the program and xdotool share one display.
-cat >"$work/start.sh" <<'INNER'
-set -u
-program=$1 log=$2
-"$program" >"$log" 2>&1 &
-pid=$!
-problem="no visible mensurio window appeared within 30 s"
-for _ in $(seq 60); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-        problem="the program ended before its window appeared"
-        break
-    fi
-    if xdotool search --onlyvisible --class mensurio >/dev/null 2>&1; then
-        # A crash in the first events after the window is shown still counts as a failed start.
-        sleep 2
-        if kill -0 "$pid" 2>/dev/null; then
-            problem=""
-        else
-            problem="the program ended right after showing its window"
+# Starts the installed program with the environment given after the first four arguments, writing its
+# output to LOG, and fails unless the command SHOWN, given LOG, finds its window within 30 s and the program
+# is still running 2 s later: a crash in the first events after the window shows is a failed start too.
+# Usage: show_window WHERE LOG SHOWN SERVER_LOG [-u NAME]... [NAME=VALUE]...
+show_window() {
+    local where=$1 log=$2 shown=$3 server_log=$4 problem="no mensurio window appeared $1 within 30 s"
+    shift 4
+    (cd "$work/home" && exec env "$@" HOME="$work/home" "$program" >"$log" 2>&1) &
+    program_pid=$!
+    for _ in $(seq 60); do
+        if ! kill -0 "$program_pid" 2>/dev/null; then
+            problem="the program ended before its window appeared $where"
+            break
         fi
-        break
+        if "$shown" "$log"; then
+            sleep 2
+            problem="the program ended right after showing its window $where"
+            kill -0 "$program_pid" 2>/dev/null && problem=""
+            break
+        fi
+        sleep 0.5
+    done
+    kill "$program_pid" 2>/dev/null || true
+    wait "$program_pid" 2>/dev/null || true
+    program_pid=""
+    if [[ -n "$problem" ]]; then
+        grep -v -e 'wl_callback@' -e 'wl_display@1\.delete_id' "$log" | tail -n 40 >&2 || true
+        tail -n 20 "$server_log" >&2 || true
+        fail "$problem"
     fi
-    sleep 0.5
-done
-kill "$pid" 2>/dev/null
-wait "$pid" 2>/dev/null
-if [[ -n "$problem" ]]; then
-    echo "check-package: $problem" >&2
-    exit 1
-fi
-INNER
-echo "check-package: starting $program under Xvfb"
+    echo "check-package: $program showed its window $where"
+}
 mkdir -p "$work/home"
-if ! (cd "$work/home" && env -u WAYLAND_DISPLAY HOME="$work/home" QT_QPA_PLATFORM=xcb \
-    xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" \
-    bash "$work/start.sh" "$program" "$work/program.log"); then
-    cat "$work/program.log" >&2
-    fail "the installed program did not start"
-fi
-echo "check-package: $program showed its window on X11"
+
+x11_window_shown() {
+    DISPLAY="$display" xdotool search --onlyvisible --class mensurio >/dev/null 2>&1
+}
+echo "check-package: starting Xvfb"
+# Xvfb picks a free display itself and writes its number once it takes clients.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [[ -s "$work/display" ]] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+done
+[[ -s "$work/display" ]] || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start within 10 s"; }
+display=":$(cat "$work/display")"
+show_window "on X11" "$work/x11.log" x11_window_shown "$work/xvfb.log" \
+    -u WAYLAND_DISPLAY DISPLAY="$display" QT_QPA_PLATFORM=xcb
 
 # True once the log of WAYLAND_DEBUG shows the program's toplevel window committed with a buffer and the
 # compositor placing it on its output, which Weston does only for a surface it maps.
@@ -162,42 +242,11 @@ wayland_window_shown() {
     done <"$1"
     return 1
 }
-
 runtime="$work/runtime"
 socket="mensurio-check-$$"
 echo "check-package: starting a headless Weston"
 start_weston "$runtime" "$socket" "$work/weston.log" || fail "Weston did not open its socket within 10 s"
-
-echo "check-package: starting $program on Wayland"
 # Without DISPLAY Qt cannot fall back to X11, so the window is Wayland's or none.
-(cd "$work/home" && exec env -u DISPLAY HOME="$work/home" XDG_RUNTIME_DIR="$runtime" \
-    WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 \
-    "$program" >"$work/wayland.log" 2>&1) &
-wayland_pid=$!
-problem="no mensurio window appeared on Weston within 30 s"
-for _ in $(seq 60); do
-    if ! kill -0 "$wayland_pid" 2>/dev/null; then
-        problem="the program ended before its window appeared on Weston"
-        break
-    fi
-    if wayland_window_shown "$work/wayland.log"; then
-        # A crash in the first events after the window is shown still counts as a failed start.
-        sleep 2
-        if kill -0 "$wayland_pid" 2>/dev/null; then
-            problem=""
-        else
-            problem="the program ended right after showing its window on Weston"
-        fi
-        break
-    fi
-    sleep 0.5
-done
-kill "$wayland_pid" 2>/dev/null || true
-wait "$wayland_pid" 2>/dev/null || true
-wayland_pid=""
-if [[ -n "$problem" ]]; then
-    grep -v -e 'wl_callback@' -e 'wl_display@1\.delete_id' "$work/wayland.log" | tail -n 40 >&2 || true
-    tail -n 20 "$work/weston.log" >&2 || true
-    fail "$problem"
-fi
-echo "check-package: $program showed its window on Wayland; the package is good"
+show_window "on Wayland" "$work/wayland.log" wayland_window_shown "$work/weston.log" \
+    -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1
+echo "check-package: the package is good"

@@ -1,35 +1,73 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need, and only those that are missing.
+# Installs the Debian packages that one or more purposes need, and only those that are missing.
+# Usage: install-deps.sh PURPOSE...
+#   run      build and run the program: the build tools and Qt
+#   test     the tests on top of that: X and Wayland servers, xdotool, the accessibility bus, ImageMagick,
+#            a desktop's palette (qt6ct), strace and the tools that make a small file system
+#   release  the formatting check, the benchmarks and the package check: the tools a distribution judges by
+#   windows  the Windows build: the MinGW cross compiler, Wine and the installer tools
+# The make targets name the purposes they need, so each installs only its own.
 set -euo pipefail
 
-packages=(
-    g++ cmake make ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev libfontconfig-dev
-    fonts-dejavu-core
-    xvfb xauth xdotool imagemagick libxfixes3 strace
-    at-spi2-core dbus-bin dbus-daemon python3-pyatspi
-    clang-format
-    libbenchmark-dev
-    desktop-file-utils appstream dpkg-dev
-    lintian weston qt6-wayland
-    libxcb1-dev libwayland-dev qt6-base-private-dev qt6-translations-l10n x11-utils
-    qt6ct
+# dbus-x11 gives the accessibility bus the session bus it asks for; apt would otherwise pick
+# dbus-user-session, which brings systemd along as the init system.
+declare -A purposes=(
+    [run]="g++ cmake make ninja-build pkg-config dpkg-dev
+        qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev libfontconfig-dev
+        libxcb1-dev libwayland-dev fonts-dejavu-core qt6-wayland qt6-translations-l10n"
+    [test]="xvfb xauth xdotool x11-utils imagemagick libxfixes3 weston qt6ct
+        at-spi2-core dbus-bin dbus-daemon dbus-x11 python3-pyatspi strace e2fsprogs mount"
+    [release]="git clang-format libbenchmark-dev lintian devscripts desktop-file-utils
+        appstream appstream-compose"
+    [windows]="g++-mingw-w64-x86-64-posix wine msitools"
 )
+
+usage() {
+    echo "usage: $0 PURPOSE...  (purposes: run, test, release, windows)" >&2
+    exit 2
+}
+(($# > 0)) || usage
+packages=()
+for purpose in "$@"; do
+    [[ -n "${purposes[$purpose]:-}" ]] || usage
+    read -r -a list <<<"${purposes[$purpose]//$'\n'/ }"
+    packages+=("${list[@]}")
+done
 
 missing=()
 for package in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
     [[ "$status" == "install ok installed" ]] || missing+=("$package")
 done
-
 if ((${#missing[@]} == 0)); then
     exit 0
 fi
 
-echo "Installing missing packages: ${missing[*]}"
-sudo=()
+as_root=()
 if ((EUID != 0)); then
-    sudo=(sudo)
+    if ! command -v sudo >/dev/null; then
+        echo "install-deps: these Debian packages are missing: ${missing[*]}" >&2
+        echo "install-deps: installing them takes root, and sudo is missing: run the same command as root," \
+            "or have root install sudo and let you use it (apt-get install sudo; usermod -aG sudo $(id -un))," \
+            "then log in again" >&2
+        exit 1
+    fi
+    as_root=(sudo)
 fi
-"${sudo[@]}" apt-get update
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+echo "install-deps: installing the missing packages: ${missing[*]}"
+# The package lists are fetched only when they lack a missing package, as on a machine that never had
+# them; a second purpose installed later then costs no second download of the lists. Lists too old for
+# the mirror make the install fail, and it is tried once more with fresh ones.
+updated=no
+if ! apt-cache show --no-all-versions "${missing[@]}" >/dev/null 2>&1; then
+    "${as_root[@]}" apt-get update
+    updated=yes
+fi
+# sudo clears the environment, so the setting goes through env.
+install=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive
+    apt-get install -y --no-install-recommends "${missing[@]}")
+if ! "${install[@]}"; then
+    [[ "$updated" == no ]] || exit 1
+    "${as_root[@]}" apt-get update
+    "${install[@]}"
+fi

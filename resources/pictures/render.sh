@@ -14,7 +14,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 src=$here/src
 
-# name                  output format   width height
+# name                  output format   width height   source, where it is not src/NAME.svg
 # format: jpeg = JPEG (quality 92, no alpha)
 #         rgb  = PNG, colour type RGB (no alpha channel)
 #         rgba = PNG, colour type RGB with alpha
@@ -32,6 +32,12 @@ pictures=(
     "pictureBox_Kind     jpeg  67  89"
     "pictureBox_Logo     rgba 469 295"
     "mensurio-icon       rgba  48  48"
+    # the icon in the other sizes of the hicolor theme, which desktops and software centres look up
+    "mensurio-icon-16    rgba  16  16  mensurio-icon"
+    "mensurio-icon-32    rgba  32  32  mensurio-icon"
+    "mensurio-icon-64    rgba  64  64  mensurio-icon"
+    "mensurio-icon-128   rgba 128 128  mensurio-icon"
+    "mensurio-icon-256   rgba 256 256  mensurio-icon"
 )
 
 missing=()
@@ -56,13 +62,13 @@ strip=(-strip -define "png:exclude-chunks=date,time")
 wanted=("$@")
 rendered=0
 for row in "${pictures[@]}"; do
-    read -r name format width height <<<"$row"
+    read -r name format width height source <<<"$row"
     if ((${#wanted[@]})); then
         match=0
         for w in "${wanted[@]}"; do [[ $w == "$name" ]] && match=1; done
         ((match)) || continue
     fi
-    svg=$src/$name.svg
+    svg=$src/${source:-$name}.svg
     [[ -f $svg ]] || { echo "render.sh: $svg not found" >&2; exit 1; }
     png=$tmp/$name.png
     rsvg-convert --format=png --width="$width" --height="$height" --output="$png" "$svg"
@@ -104,10 +110,18 @@ for row in "${pictures[@]}"; do
     echo "$(basename "$out"): $got"
     rendered=$((rendered + 1))
 
-    # the icon is also shipped as a scalable copy of its source
+    # The icon is also shipped as a scalable copy of its source, without the comments: software centres
+    # take an SVG icon only where the file starts with its XML declaration or its <svg> element.
     if [[ $name == mensurio-icon ]]; then
-        cp "$svg" "$here/mensurio-icon.svg"
-        echo "mensurio-icon.svg: copied from src/"
+        sed -e '/<!--.*-->/d' -e '/<!--/,/-->/d' "$svg" >"$here/mensurio-icon.svg"
+        rsvg-convert --format=png --output="$tmp/plain.png" "$here/mensurio-icon.svg"
+        first=$(grep -m 1 -v '^[[:space:]]*$' "$here/mensurio-icon.svg")
+        if grep -q -- '<!--' "$here/mensurio-icon.svg" || [[ $first != '<?xml '* && $first != '<svg '* ]] ||
+            ! cmp -s "$png" "$tmp/plain.png"; then
+            echo "render.sh: mensurio-icon.svg is not a plain copy of $svg that draws the same" >&2
+            exit 1
+        fi
+        echo "mensurio-icon.svg: the source without its comments"
     fi
 done
 

@@ -39,7 +39,7 @@ lacks() { [[ "$1" != *"$2"* ]]; }
 # screen reader to ask.
 launcher=/usr/libexec/at-spi-bus-launcher
 [[ -x "$launcher" ]] || {
-    echo "FAIL: no $launcher; scripts/install-deps.sh installs at-spi2-core" >&2
+    echo "FAIL: no $launcher; scripts/install-deps.sh test installs at-spi2-core" >&2
     exit 1
 }
 "$launcher" --launch-immediately &
@@ -302,7 +302,7 @@ check "the scaled window lies at the screen's top, centred across: $place" is "$
 # On Wayland: the window's fixed size, and a message box that belongs to the window, with an empty
 # caption from its first title on. A screen reader's press of BEENDEN asks, as headless Weston has no
 # keyboard; its Cancel answers.
-command -v weston >/dev/null || check "weston is there; scripts/install-deps.sh installs it" false
+command -v weston >/dev/null || check "weston is there; scripts/install-deps.sh test installs it" false
 # shellcheck source=scripts/weston.sh
 source "$here/../../scripts/weston.sh"
 weston_pid=""

@@ -23,7 +23,7 @@ fail() {
 }
 
 launcher=/usr/libexec/at-spi-bus-launcher
-[[ -x "$launcher" ]] || fail "no $launcher; scripts/install-deps.sh installs at-spi2-core"
+[[ -x "$launcher" ]] || fail "no $launcher; scripts/install-deps.sh test installs at-spi2-core"
 "$launcher" --launch-immediately &
 bus=$!
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 #include <fcntl.h>
@@ -494,11 +495,12 @@ void replaceInPlace(FileSave::Target& target, const QByteArray& pending) {
     if (!readAll(fd, old.data(), covered, 0))
         fail(target.path, "read", errno);
     const QList<Hole> holes = holesBefore(fd, covered, oldSize);
-    // Blocks taken for a hole or past the old end go back to the file system.
+    // Blocks taken for a hole or past the old end go back to the file system. An undo that fails too
+    // leaves the first failure as the one to report.
     const auto giveBack = [&] {
         for (const Hole& hole : holes)
             ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, hole.start, hole.end - hole.start);
-        ::ftruncate(fd, oldSize);
+        std::ignore = ::ftruncate(fd, oldSize);
         syncFile(fd);
     };
 
