@@ -43,9 +43,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window substitutes DejaVu for its fonts, and Qt's own dependencies are met by other fonts too. The
-# empty Wayland caption goes through Qt's private platform interface, which holds only for the Qt release
-# it was built against; Debian's Qt names that release as qt6-base-abi.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, qt6-base-abi (= ${Qt6_VERSION})")
+# program uses Qt's public interface alone, so any Qt 6 release that the libraries' versions admit serves.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 # Without qt6-wayland Qt falls back to XWayland; without the translations its dialogs speak English.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
