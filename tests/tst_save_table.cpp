@@ -255,7 +255,8 @@ class SaveTableTest : public QObject {
 
 private slots:
     void init() {
-        QVERIFY2(QFile::exists("/usr/bin/strace"), "strace is missing: scripts/install-deps.sh test installs it");
+        QVERIFY2(QFile::exists("/usr/bin/strace"),
+                 "strace is missing: scripts/install-deps.sh test installs it");
     }
 
     void inAWritableFolder_data() { addTable(false); }
