@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, and only those that are missing.
+# `install-deps.sh windows` installs what building and testing the Windows program needs instead.
 set -euo pipefail
 
 packages=(
@@ -14,6 +15,19 @@ packages=(
     lintian weston qt6-wayland
     libxcb1-dev libwayland-dev qt6-base-private-dev qt6-translations-l10n x11-utils
 )
+
+# Debian's Qt is the host Qt that the Windows Qt is built with, and it builds the picture step; Qt's own
+# source comes from Debian's qt6-base source package, which dpkg-dev unpacks.
+windows_packages=(
+    g++ cmake make ninja-build
+    qt6-base-dev qt6-base-dev-tools libgl-dev
+    g++-mingw-w64-x86-64-posix dpkg-dev xz-utils
+    wine wine64 wixl msitools
+    xvfb xauth xdotool imagemagick x11-utils
+)
+if [[ ${1:-} == windows ]]; then
+    packages=("${windows_packages[@]}")
+fi
 
 missing=()
 for package in "${packages[@]}"; do

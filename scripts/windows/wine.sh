@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine, the way the build runs its tests: `wine.sh PROGRAM.exe ARGS...`.
+#
+# The Wine prefix is the project's own, beside the Windows Qt in the cache (WINEPREFIX names another). It
+# is made once, without the .NET and browser add-ons Wine would offer to download. Its server is started
+# here, cut off from our output, and kept running between programs: one started by a program would keep
+# the caller's pipe open after the program ends, and ctest would wait for it.
+set -euo pipefail
+
+if ((EUID == 0)); then
+    cache_root=${MENSURIO_CACHE:-/var/cache/mensurio}
+else
+    cache_root=${MENSURIO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/mensurio}
+fi
+export WINEPREFIX=${WINEPREFIX:-$cache_root/wine}
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEARCH=win64
+
+mkdir -p "$(dirname "$WINEPREFIX")"
+(
+    # Tests start in parallel; one of them makes the prefix and starts the server, the others wait.
+    flock 9
+    if [[ ! -f $WINEPREFIX/.mensurio-ready ]]; then
+        setsid wineboot --init </dev/null >/dev/null 2>&1 9>&-
+        # wineboot's server ends with its last program and writes the registry out as it does.
+        wineserver -w
+        touch "$WINEPREFIX/.mensurio-ready"
+    fi
+    # A minute after the last program ends the server ends too; 2 means it is running already.
+    setsid wineserver -p60 </dev/null >/dev/null 2>&1 9>&- || (($? == 2))
+) 9>"$WINEPREFIX.lock"
+
+# The first program after the server starts also starts Wine's own services, which keep the output they
+# were given open until the server ends; so the program writes into files, which are then passed on.
+output=$(mktemp)
+errors=$(mktemp)
+trap 'rm -f "$output" "$errors"' EXIT
+status=0
+wine "$@" >"$output" 2>"$errors" || status=$?
+cat "$output"
+cat "$errors" >&2
+exit "$status"
