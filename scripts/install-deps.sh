@@ -22,7 +22,7 @@ windows_packages=(
     g++ cmake make ninja-build
     qt6-base-dev qt6-base-dev-tools libgl-dev
     g++-mingw-w64-x86-64-posix dpkg-dev xz-utils
-    wine wine64 wixl msitools
+    wine wine64 fonts-wine wixl msitools icoutils
     xvfb xauth xdotool imagemagick x11-utils
 )
 if [[ ${1:-} == windows ]]; then

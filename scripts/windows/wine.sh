@@ -2,9 +2,10 @@
 # Runs a Windows program under Wine, the way the build runs its tests: `wine.sh PROGRAM.exe ARGS...`.
 #
 # The Wine prefix is the project's own, beside the Windows Qt in the cache (WINEPREFIX names another). It
-# is made once, without the .NET and browser add-ons Wine would offer to download. Its server is started
-# here, cut off from our output, and kept running between programs: one started by a program would keep
-# the caller's pipe open after the program ends, and ctest would wait for it.
+# is made once, without the .NET and browser add-ons Wine would offer to download, and what is installed
+# into it makes no menu entries on this desktop. Its server is started here, cut off from our output, and
+# kept running between programs: one started by a program would keep the caller's pipe open after the
+# program ends, and ctest would wait for it.
 set -euo pipefail
 
 if ((EUID == 0)); then
@@ -13,7 +14,7 @@ else
     cache_root=${MENSURIO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/mensurio}
 fi
 export WINEPREFIX=${WINEPREFIX:-$cache_root/wine}
-export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEARCH=win64
 
