@@ -1,44 +1,14 @@
 #include "app/Programmstart.h"
 
-#include "toolkit/Application.h"
+#include "toolkit/controls/Application.h"
+#include "toolkit/platform/Process.h"
 #include "window/MyForm.h"
 
 #include <QApplication>
 #include <QStringList>
 
-#include <fontconfig/fontconfig.h>
-
-#include <csignal>
 #include <cstdio>
 #include <exception>
-#include <system_error>
-#include <thread>
-
-namespace {
-
-struct FontConfigurationReader {
-    std::thread thread;
-
-    // Also when the program ends before runProgram, so that no thread is left running.
-    ~FontConfigurationReader() { wait(); }
-    void wait() {
-        if (thread.joinable())
-            thread.join();
-    }
-};
-
-FontConfigurationReader fontConfigurationReader;
-
-} // namespace
-
-void startReadingFontConfiguration() {
-    // fontconfig is thread-safe; Qt later finds the configuration loaded and reads only its own part.
-    // Without a second thread Qt reads the configuration itself, as it always can.
-    try {
-        fontConfigurationReader.thread = std::thread([] { FcInit(); });
-    } catch (const std::system_error&) {
-    }
-}
 
 void Main(const QStringList&) {
     toolkit::Application::EnableVisualStyles();
@@ -48,11 +18,20 @@ void Main(const QStringList&) {
     toolkit::Application::Run(form);
 }
 
-int runProgram(const QStringList& arguments) {
-    // Had the window asked for a font first, Qt would read the whole configuration a second time.
-    fontConfigurationReader.wait();
-    // A file grown to the user's size limit fails the save with a message instead of ending the program.
-    std::signal(SIGXFSZ, SIG_IGN);
+int startProgram(int argc, char* argv[], const std::function<void(QApplication&)>& started) {
+    toolkit::platform::startReadingFontConfiguration();
+    // Qt would act on its own options (-reverse, -style, -platform and the like), so it gets the program's
+    // name alone; both outlive the QApplication, as Qt requires. Main takes the arguments and ignores them.
+    int programNameOnly = argc > 0 ? 1 : 0;
+    char* programName[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+    QApplication application(programNameOnly, programName);
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (started)
+        started(application);
+    toolkit::platform::waitForFontConfiguration();
+    toolkit::platform::keepRunningAtFileSizeLimit();
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.mensurio.Mensurio"));
     toolkit::loadDesktopTranslations();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/DialogResult.h"
+#include "toolkit/base/DialogResult.h"
 
 #include <QList>
 #include <QString>

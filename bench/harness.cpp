@@ -1,6 +1,6 @@
 #include "bench/Bench.h"
 #include "support/Files.h"
-#include "toolkit/Application.h"
+#include "toolkit/controls/Application.h"
 
 #include <QApplication>
 #include <QFile>

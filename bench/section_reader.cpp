@@ -1,6 +1,6 @@
 #include "bench/Bench.h"
 #include "support/FormProbe.h"
-#include "toolkit/Resources.h"
+#include "toolkit/io/Resources.h"
 
 #include <QStringDecoder>
 

@@ -3,13 +3,11 @@
 
 #include <QApplication>
 
-// Starts the program exactly as app/main.cpp does and ends it once the window's first frame is painted.
+// Starts the program through the same function as app/main.cpp and ends it once the window's first frame
+// is painted.
 int main(int argc, char* argv[]) {
-    startReadingFontConfiguration();
-    int programNameOnly = argc > 0 ? 1 : 0;
-    char* programName[] = {argc > 0 ? argv[0] : nullptr, nullptr};
-    QApplication application(programNameOnly, programName);
     FirstFrame firstFrame;
-    application.installEventFilter(&firstFrame);
-    return runProgram({});
+    return startProgram(argc, argv, [&firstFrame](QApplication& application) {
+        application.installEventFilter(&firstFrame);
+    });
 }

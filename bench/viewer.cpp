@@ -1,7 +1,7 @@
 #include "bench/Bench.h"
 #include "support/FormProbe.h"
-#include "toolkit/Application.h"
-#include "toolkit/LineView.h"
+#include "toolkit/controls/Application.h"
+#include "toolkit/viewer/LineView.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "window/MyForm.h"
 
-#include "toolkit/StreamReader.h"
+#include "toolkit/io/StreamReader.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #include "window/MyForm.h"
 
-#include "toolkit/Drawing.h"
-#include "toolkit/StreamReader.h"
+#include "toolkit/base/Drawing.h"
+#include "toolkit/io/StreamReader.h"
 
 using namespace toolkit;
 
@@ -70,7 +70,9 @@ void MyForm::betrachterÖffnen() {
     buttonDateiInhaltSchließen->setEnabled(true);
 }
 
-void MyForm::buttonDateiInhaltSchließen_Click(Object*, EventArgs&) {
+void MyForm::buttonDateiInhaltSchließen_Click(Object*, EventArgs&) { betrachterSchließen(); }
+
+void MyForm::betrachterSchließen() {
     textBoxDateiInhalt->Clear();
     textBoxDateiInhalt->setVisible(false);
     textBoxDateiInhalt->setEnabled(false);

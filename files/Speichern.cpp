@@ -1,7 +1,8 @@
 #include "window/MyForm.h"
 
-#include "toolkit/DateTime.h"
-#include "toolkit/StreamWriter.h"
+#include "toolkit/base/DateTime.h"
+#include "toolkit/io/File.h"
+#include "toolkit/io/StreamWriter.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #include "window/MyForm.h"
 
-#include "toolkit/MessageBox.h"
+#include "toolkit/controls/MessageBox.h"
 
 #include <array>
 

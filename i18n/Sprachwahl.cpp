@@ -1,6 +1,6 @@
 #include "window/MyForm.h"
 
-#include "toolkit/DateTime.h"
+#include "toolkit/base/DateTime.h"
 
 namespace {
 

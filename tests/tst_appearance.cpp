@@ -1,8 +1,8 @@
 #include "support/Wizard.h"
-#include "toolkit/Application.h"
-#include "toolkit/Drawing.h"
-#include "toolkit/StoredPicture.h"
-#include "toolkit/ToolStripMenuItem.h"
+#include "toolkit/base/Drawing.h"
+#include "toolkit/controls/Application.h"
+#include "toolkit/controls/StoredPicture.h"
+#include "toolkit/controls/ToolStripMenuItem.h"
 
 #include <QAction>
 #include <QApplication>

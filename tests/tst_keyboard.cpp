@@ -1,7 +1,7 @@
 #include "support/FormProbe.h"
 #include "support/Keyboard.h"
-#include "toolkit/Application.h"
-#include "toolkit/DateTime.h"
+#include "toolkit/base/DateTime.h"
+#include "toolkit/controls/Application.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

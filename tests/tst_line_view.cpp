@@ -1,6 +1,6 @@
-#include "toolkit/Drawing.h"
-#include "toolkit/LineView.h"
-#include "toolkit/TextBox.h"
+#include "toolkit/base/Drawing.h"
+#include "toolkit/controls/TextBox.h"
+#include "toolkit/viewer/LineView.h"
 
 #include <QAccessible>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "support/Keyboard.h"
 #include "support/Wizard.h"
-#include "toolkit/Application.h"
+#include "toolkit/controls/Application.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>

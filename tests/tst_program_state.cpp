@@ -1,5 +1,5 @@
 #include "support/Wizard.h"
-#include "toolkit/Drawing.h"
+#include "toolkit/base/Drawing.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,7 +1,8 @@
 #include "support/Files.h"
 #include "support/Wizard.h"
-#include "toolkit/Exceptions.h"
-#include "toolkit/StreamWriter.h"
+#include "toolkit/base/Exceptions.h"
+#include "toolkit/io/File.h"
+#include "toolkit/io/StreamWriter.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,6 +1,6 @@
 #include "support/Wizard.h"
-#include "toolkit/Exceptions.h"
-#include "toolkit/Resources.h"
+#include "toolkit/base/Exceptions.h"
+#include "toolkit/io/Resources.h"
 
 #include <QFile>
 #include <QTest>

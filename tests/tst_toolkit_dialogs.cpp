@@ -1,9 +1,9 @@
 #include "support/Files.h"
 #include "support/Keyboard.h"
-#include "toolkit/Application.h"
-#include "toolkit/Drawing.h"
-#include "toolkit/FileDialog.h"
-#include "toolkit/MessageBox.h"
+#include "toolkit/base/Drawing.h"
+#include "toolkit/controls/Application.h"
+#include "toolkit/controls/FileDialog.h"
+#include "toolkit/controls/MessageBox.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

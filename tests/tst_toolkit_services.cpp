@@ -1,10 +1,11 @@
 #include "support/Files.h"
-#include "toolkit/DateTime.h"
-#include "toolkit/Exceptions.h"
-#include "toolkit/Resources.h"
-#include "toolkit/StoredPicture.h"
-#include "toolkit/StreamReader.h"
-#include "toolkit/StreamWriter.h"
+#include "toolkit/base/DateTime.h"
+#include "toolkit/base/Exceptions.h"
+#include "toolkit/controls/StoredPicture.h"
+#include "toolkit/io/File.h"
+#include "toolkit/io/Resources.h"
+#include "toolkit/io/StreamReader.h"
+#include "toolkit/io/StreamWriter.h"
 
 #include <QDir>
 #include <QFile>

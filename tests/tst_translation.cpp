@@ -1,6 +1,6 @@
 #include "support/Wizard.h"
-#include "toolkit/Drawing.h"
-#include "toolkit/Resources.h"
+#include "toolkit/base/Drawing.h"
+#include "toolkit/io/Resources.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 #include "support/Files.h"
 #include "support/Wizard.h"
-#include "toolkit/Exceptions.h"
-#include "toolkit/LineView.h"
-#include "toolkit/Resources.h"
-#include "toolkit/StreamReader.h"
+#include "toolkit/base/Exceptions.h"
+#include "toolkit/io/Resources.h"
+#include "toolkit/io/StreamReader.h"
+#include "toolkit/viewer/LineView.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -7,20 +7,23 @@
 //   database/  the section reader that fills a list from an embedded size database;
 //   i18n/      the interface languages, the header date and the numbered messages;
 //   files/     the translation records and the text viewer.
+// Beneath them, toolkit/ is our layer over Qt: controls/ (the controls and dialogs), viewer/ (the text
+// viewer's widget), io/ (reading, writing, resources), base/ (events, colours and fonts, dates,
+// exceptions) and platform/, the one place that meets the operating system.
 // A user's click travels: control event -> handler (MyForm_...) -> operation (einlesenDatenbank,
 // speichernDatei, ...) -> section reader or message (Meldungen) -> controls.
 
-#include "toolkit/Button.h"
-#include "toolkit/ComboBox.h"
-#include "toolkit/FileDialog.h"
-#include "toolkit/Form.h"
-#include "toolkit/Label.h"
-#include "toolkit/MenuStrip.h"
-#include "toolkit/PictureBox.h"
-#include "toolkit/RadioButton.h"
-#include "toolkit/Resources.h"
-#include "toolkit/TextBox.h"
-#include "toolkit/ToolStripMenuItem.h"
+#include "toolkit/controls/Button.h"
+#include "toolkit/controls/ComboBox.h"
+#include "toolkit/controls/FileDialog.h"
+#include "toolkit/controls/Form.h"
+#include "toolkit/controls/Label.h"
+#include "toolkit/controls/MenuStrip.h"
+#include "toolkit/controls/PictureBox.h"
+#include "toolkit/controls/RadioButton.h"
+#include "toolkit/controls/TextBox.h"
+#include "toolkit/controls/ToolStripMenuItem.h"
+#include "toolkit/io/Resources.h"
 #include "window/Nummern.h"
 
 #include <QString>
@@ -96,6 +99,7 @@ private:
     void eintragSchreiben(toolkit::StreamWriter& datei);
     void informationLaden();
     void betrachterÖffnen();
+    void betrachterSchließen();
 
     void MyForm_Load(Object* sender, EventArgs& e);
     void Form1_FormClosing(Object* sender, toolkit::FormClosingEventArgs& e);

@@ -1,6 +1,6 @@
 #include "window/MyForm.h"
 
-#include "toolkit/Drawing.h"
+#include "toolkit/base/Drawing.h"
 
 const QString MyForm::Versionsnummer = QStringLiteral("V1.5");
 const QString MyForm::DatenbankName1 = QStringLiteral("Mann_Daten.txt");
@@ -52,11 +52,7 @@ void MyForm::MyForm_Load(Object*, EventArgs&) {
 }
 
 void MyForm::resetTranslation() {
-    textBoxDateiInhalt->Clear();
-    textBoxDateiInhalt->setVisible(false);
-    textBoxDateiInhalt->setEnabled(false);
-    buttonDateiInhaltSchließen->setVisible(false);
-    buttonDateiInhaltSchließen->setEnabled(false);
+    betrachterSchließen();
 
     speichernErweiternToolStripMenuItem->setEnabled(false);
     button_Speichern->setEnabled(false);

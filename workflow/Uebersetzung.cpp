@@ -1,6 +1,6 @@
 #include "window/MyForm.h"
 
-#include "toolkit/Drawing.h"
+#include "toolkit/base/Drawing.h"
 
 namespace {
 

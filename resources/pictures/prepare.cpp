@@ -1,4 +1,4 @@
-#include "toolkit/StoredPicture.h"
+#include "toolkit/controls/StoredPicture.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "toolkit/Button.h"
-#include "toolkit/ComboBox.h"
-#include "toolkit/RadioButton.h"
-#include "toolkit/ToolStripMenuItem.h"
+#include "toolkit/controls/Button.h"
+#include "toolkit/controls/ComboBox.h"
+#include "toolkit/controls/RadioButton.h"
+#include "toolkit/controls/ToolStripMenuItem.h"
 
 #include <QAbstractItemView>
 #include <QAction>

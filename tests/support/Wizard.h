@@ -3,7 +3,7 @@
 #include "support/FormProbe.h"
 #include "support/ScriptedResponder.h"
 #include "support/UserActions.h"
-#include "toolkit/DateTime.h"
+#include "toolkit/base/DateTime.h"
 
 #include <QString>
 

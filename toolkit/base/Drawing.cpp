@@ -1,0 +1,45 @@
+#include "toolkit/base/Drawing.h"
+
+#include <QApplication>
+
+#include <optional>
+
+namespace toolkit {
+namespace {
+
+// The window names the fonts of the platform it was designed on; DejaVu stands in for them, in the same
+// sizes. Bound here, so the user's font configuration cannot choose another face, and asked for by its
+// own name, so no lookup of a missing family is paid for at start-up.
+QString standIn(const QString& family) {
+    if (family == "Verdana" || family == "Microsoft Sans Serif")
+        return QStringLiteral("DejaVu Sans");
+    if (family == "Lucida Console")
+        return QStringLiteral("DejaVu Sans Mono");
+    return family;
+}
+
+std::optional<QFont> desktopFont;
+
+} // namespace
+
+QFont DefaultFont() { return Font("Microsoft Sans Serif", 8.25); }
+
+QFont SystemFonts::MessageBoxFont() {
+    // The application's font until EnableVisualStyles replaces it, and the one it replaced after that.
+    return desktopFont ? *desktopFont : QApplication::font();
+}
+
+void applyDefaultFont() {
+    if (!desktopFont)
+        desktopFont = QApplication::font();
+    QApplication::setFont(DefaultFont());
+}
+
+QFont Font(const QString& family, double points, FontStyle style, int) {
+    QFont font(standIn(family));
+    font.setPointSizeF(points);
+    font.setBold(style == FontStyle::Bold);
+    return font;
+}
+
+} // namespace toolkit

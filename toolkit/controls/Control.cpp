@@ -1,0 +1,44 @@
+#include "toolkit/controls/Control.h"
+
+#include <QWidget>
+
+#include <algorithm>
+
+namespace toolkit {
+
+Control::Control(QWidget* widget) : widget_(widget) {}
+
+Control::~Control() { delete widget_; }
+
+bool Control::Enabled() const { return widget_->isEnabled(); }
+
+void Control::setEnabled(bool enabled) { widget_->setEnabled(enabled); }
+
+bool Control::Visible() const { return !widget_->isHidden(); }
+
+void Control::setVisible(bool visible) { widget_->setVisible(visible); }
+
+void Control::setName(const QString& name) { widget_->setObjectName(name); }
+
+void Control::setLocation(int x, int y) { widget_->move(x, y); }
+
+void Control::setSize(int width, int height) { widget_->resize(width, height); }
+
+void Control::setFont(const QFont& font) { widget_->setFont(font); }
+
+void Control::setTabIndex(int tabIndex) { tabIndex_ = tabIndex; }
+
+void Control::setAccessibleName(const QString& name) { widget_->setAccessibleName(name); }
+
+void Control::Focus() { widget_->setFocus(Qt::OtherFocusReason); }
+
+void setPaletteColor(QWidget& widget, std::initializer_list<QPalette::ColorRole> roles, const QColor& color) {
+    QPalette palette = widget.palette();
+    for (const QPalette::ColorRole role : roles)
+        palette.setColor(role, color);
+    widget.setPalette(palette);
+    if (std::find(roles.begin(), roles.end(), QPalette::Window) != roles.end())
+        widget.setAutoFillBackground(true);
+}
+
+} // namespace toolkit

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "toolkit/base/Event.h"
+
+#include <QPalette>
+
+#include <initializer_list>
+
+class QColor;
+class QFont;
+class QString;
+class QWidget;
+
+namespace toolkit {
+
+// What every control shares. The control owns its widget; adding it to a form only places it there.
+class Control : public Object {
+public:
+    ~Control() override;
+
+    bool Enabled() const;
+    void setEnabled(bool enabled);
+    // The control's own visibility, whether or not its window is shown yet.
+    bool Visible() const;
+    void setVisible(bool visible);
+
+    void setName(const QString& name);
+    void setLocation(int x, int y);
+    void setSize(int width, int height);
+    void setFont(const QFont& font);
+    void setTabIndex(int tabIndex);
+    // The name a screen reader announces for the control.
+    void setAccessibleName(const QString& name);
+    void Focus();
+    int TabIndex() const { return tabIndex_; }
+
+    QWidget* widget() const { return widget_; }
+
+protected:
+    explicit Control(QWidget* widget);
+
+private:
+    QWidget* widget_;
+    int tabIndex_ = 0;
+};
+
+// Gives the roles the colour in every colour group, so that it stays when the widget is disabled or its
+// window inactive. A colour in the Window role fills the widget's background; a see-through one lets
+// what lies behind show.
+void setPaletteColor(QWidget& widget, std::initializer_list<QPalette::ColorRole> roles, const QColor& color);
+
+} // namespace toolkit

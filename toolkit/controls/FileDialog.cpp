@@ -1,0 +1,99 @@
+#include "toolkit/controls/FileDialog.h"
+
+#include "toolkit/base/Drawing.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace toolkit {
+namespace {
+
+// "Description|*.a;*.b|..." becomes Qt's "Description (*.a *.b)" list; Qt hides the pattern part.
+QStringList qtNameFilters(const QString& filter) {
+    QStringList result;
+    const QStringList parts = filter.split('|');
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(';', ' ');
+        result << parts[i] + " (" + patterns + ")";
+    }
+    return result;
+}
+
+// The extension of the filter's first pattern, such as "txt" for "*.txt".
+QString firstExtension(const QString& filter) {
+    const QStringList parts = filter.split('|');
+    if (parts.size() < 2)
+        return {};
+    const QString pattern = parts[1].split(';').first().trimmed();
+    const QString extension = pattern.mid(2);
+    if (!pattern.startsWith("*.") || extension.contains('*') || extension.contains('?'))
+        return {};
+    return extension;
+}
+
+} // namespace
+
+FileDialogCall FileDialog::call() const {
+    FileDialogCall call;
+    call.kind = kind_;
+    call.filter = Filter;
+    call.fileName = FileName;
+    call.title = Title;
+    call.initialDirectory = InitialDirectory;
+    call.restoreDirectory = RestoreDirectory;
+    return call;
+}
+
+FileDialogCall SaveFileDialog::call() const {
+    FileDialogCall call = FileDialog::call();
+    call.overwritePrompt = OverwritePrompt;
+    return call;
+}
+
+DialogResult FileDialog::ShowDialog() {
+    const FileDialogCall shown = call();
+    DialogResponder* responder = dialogResponder();
+    const FileDialogAnswer answer = responder ? responder->answerFileDialog(shown) : showReal(shown);
+    if (answer.result == DialogResult::OK)
+        FileName = QFileInfo(answer.fileName).absoluteFilePath();
+    return answer.result == DialogResult::OK ? DialogResult::OK : DialogResult::Cancel;
+}
+
+FileDialogAnswer FileDialog::showReal(const FileDialogCall& call) const {
+    // Qt's own dialog behaves the same on every desktop and under the test platform.
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFont(SystemFonts::MessageBoxFont());
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    if (!call.title.isEmpty())
+        dialog.setWindowTitle(call.title);
+    else
+        dialog.setWindowTitle(call.kind == FileDialogKind::Save ? QFileDialog::tr("Save As")
+                                                                : QFileDialog::tr("Open"));
+    dialog.setNameFilters(qtNameFilters(call.filter));
+    const QString start = call.initialDirectory.isEmpty()
+                              ? QDir::currentPath()
+                              : QFileInfo(call.initialDirectory).absoluteFilePath();
+    dialog.setDirectory(start);
+    if (call.kind == FileDialogKind::Save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(firstExtension(call.filter));
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !call.overwritePrompt);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (!call.fileName.isEmpty())
+        dialog.selectFile(call.fileName);
+    // Qt's dialog never changes the process's working directory, so RestoreDirectory holds either way.
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {DialogResult::Cancel, {}};
+    return {DialogResult::OK, dialog.selectedFiles().first()};
+}
+
+} // namespace toolkit

@@ -1,0 +1,146 @@
+#include "toolkit/controls/Form.h"
+
+#include "toolkit/controls/Control.h"
+#include "toolkit/controls/Picture.h"
+#include "toolkit/platform/Window.h"
+
+#include <QCloseEvent>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
+#include <QScreen>
+#include <QShowEvent>
+#include <QWidget>
+
+#include <algorithm>
+#include <iterator>
+#include <cmath>
+
+namespace toolkit {
+
+class Form::Window : public QWidget {
+public:
+    explicit Window(Form& owner) : owner_(owner) {}
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        if (!loaded_ && !event->spontaneous()) {
+            loaded_ = true;
+            owner_.orderTabStops();
+            runFromEventLoop([this] { owner_.Load.Raise(&owner_); });
+            owner_.focusFirstTabStop();
+        }
+        QWidget::showEvent(event);
+    }
+
+    void closeEvent(QCloseEvent* event) override {
+        // A failing closing handler keeps the window open, so nothing closes that the user did not confirm.
+        FormClosingEventArgs e;
+        bool answered = false;
+        runFromEventLoop([this, &e, &answered] {
+            owner_.FormClosing.Raise(&owner_, e);
+            answered = true;
+        });
+        if (answered && !e.Cancel)
+            event->accept();
+        else
+            event->ignore();
+    }
+
+private:
+    Form& owner_;
+    bool loaded_ = false;
+};
+
+Form::Form() : window_(std::make_unique<Window>(*this)) {}
+
+Form::~Form() = default;
+
+QWidget* Form::widget() const { return window_.get(); }
+
+void Form::ControlCollection::Add(Control& control) {
+    control.widget()->setParent(owner_.widget());
+    control.widget()->lower();
+    controls_.push_back(&control);
+}
+
+void Form::setClientSize(int width, int height) { window_->setFixedSize(width, height); }
+
+void Form::setBackColor(const QColor& color) { setPaletteColor(*window_, {QPalette::Window}, color); }
+
+void Form::setIcon(const Picture& icon) { window_->setWindowIcon(QIcon(QPixmap::fromImage(icon.image()))); }
+
+void Form::setMaximizeBox(bool maximizeBox) {
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                            Qt::WindowCloseButtonHint;
+    if (maximizeBox)
+        flags |= Qt::WindowMaximizeButtonHint;
+    window_->setWindowFlags(flags);
+}
+
+void Form::setAutoScaleDimensions(QSize dimensions) { autoScaleDimensions_ = dimensions; }
+
+QSize Form::measuredFontDimensions() const {
+    const QFontMetricsF metrics(window_->font());
+    return {int(std::lround(metrics.averageCharWidth())), int(std::lround(metrics.height()))};
+}
+
+void Form::PerformAutoScale() {
+    const QSize measured = measuredFontDimensions();
+    if (measured == autoScaleDimensions_ || autoScaleDimensions_.isEmpty())
+        return;
+    const double x = double(measured.width()) / autoScaleDimensions_.width();
+    const double y = double(measured.height()) / autoScaleDimensions_.height();
+    const auto scaled = [x, y](const QRect& r) {
+        return QRect(int(std::lround(r.x() * x)), int(std::lround(r.y() * y)),
+                     int(std::lround(r.width() * x)), int(std::lround(r.height() * y)));
+    };
+    for (Control* control : Controls.controls_)
+        control->widget()->setGeometry(scaled(control->widget()->geometry()));
+    window_->setFixedSize(scaled(QRect(QPoint(), window_->size())).size());
+}
+
+std::vector<Control*> Form::tabStops() const {
+    std::vector<Control*> stops;
+    std::copy_if(Controls.controls_.begin(), Controls.controls_.end(), std::back_inserter(stops),
+                 [](const Control* control) { return control->widget()->focusPolicy() != Qt::NoFocus; });
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const Control* a, const Control* b) { return a->TabIndex() < b->TabIndex(); });
+    return stops;
+}
+
+void Form::orderTabStops() {
+    const std::vector<Control*> stops = tabStops();
+    for (std::size_t i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops[i - 1]->widget(), stops[i]->widget());
+}
+
+void Form::focusFirstTabStop() {
+    // Hidden and disabled controls take no focus, so the first one the user can reach gets it.
+    for (Control* control : tabStops()) {
+        if (!control->widget()->isHidden() && control->widget()->isEnabled()) {
+            control->widget()->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+void Form::Show() {
+    if (!placed_) {
+        placed_ = true;
+        // Centred on the screen the window opens on.
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect frame(QPoint(), window_->size());
+            frame.moveCenter(screen->availableGeometry().center());
+            window_->move(frame.topLeft());
+        }
+    }
+    platform::keepEmptyCaptionEmpty(*window_);
+    window_->show();
+}
+
+void Form::Close() { window_->close(); }
+
+} // namespace toolkit

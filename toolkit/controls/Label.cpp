@@ -1,0 +1,24 @@
+#include "toolkit/controls/Label.h"
+
+#include <QLabel>
+
+namespace toolkit {
+
+Label::Label() : Control(new QLabel) { label()->setTextFormat(Qt::PlainText); }
+
+QLabel* Label::label() const { return static_cast<QLabel*>(widget()); }
+
+QString Label::Text() const { return label()->text(); }
+
+void Label::setText(const QString& text) {
+    label()->setText(text);
+    label()->adjustSize();
+}
+
+void Label::setAlignment(Qt::Alignment alignment) { label()->setAlignment(alignment); }
+
+void Label::setForeColor(const QColor& color) { setPaletteColor(*label(), {QPalette::WindowText}, color); }
+
+void Label::setBackColor(const QColor& color) { setPaletteColor(*label(), {QPalette::Window}, color); }
+
+} // namespace toolkit

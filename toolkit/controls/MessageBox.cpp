@@ -1,0 +1,50 @@
+#include "toolkit/controls/MessageBox.h"
+
+#include "toolkit/base/Drawing.h"
+#include "toolkit/platform/Window.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace toolkit {
+namespace {
+
+QMessageBox::Icon qtIcon(MessageBoxIcon icon) {
+    switch (icon) {
+    case MessageBoxIcon::Error:
+        return QMessageBox::Critical;
+    case MessageBoxIcon::Question:
+        return QMessageBox::Question;
+    case MessageBoxIcon::Warning:
+        return QMessageBox::Warning;
+    case MessageBoxIcon::Information:
+        return QMessageBox::Information;
+    case MessageBoxIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+DialogResult MessageBox::Show(const QString& text, const QString& caption, MessageBoxButtons buttons,
+                              MessageBoxIcon icon) {
+    if (DialogResponder* responder = dialogResponder())
+        return responder->answerMessageBox({text, caption, buttons, icon});
+
+    QMessageBox box(qtIcon(icon), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.setFont(SystemFonts::MessageBoxFont());
+    QPushButton* ok = box.addButton(QMessageBox::Ok);
+    QPushButton* cancel = nullptr;
+    if (buttons == MessageBoxButtons::OKCancel)
+        cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(cancel ? cancel : ok);
+    platform::keepEmptyCaptionEmpty(box);
+    box.exec();
+    return box.clickedButton() == ok ? DialogResult::OK : DialogResult::Cancel;
+}
+
+} // namespace toolkit

@@ -1,0 +1,40 @@
+#include "toolkit/controls/PictureBox.h"
+
+#include "toolkit/controls/Picture.h"
+
+#include <QFrame>
+#include <QPainter>
+
+namespace toolkit {
+namespace {
+
+class PictureWidget : public QFrame {
+public:
+    Picture picture;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QFrame::paintEvent(event);
+        QPainter painter(this);
+        picture.drawZoomed(painter, contentsRect());
+    }
+};
+
+} // namespace
+
+PictureBox::PictureBox() : Control(new PictureWidget) {}
+
+void PictureBox::setBackColor(const QColor& color) { setPaletteColor(*widget(), {QPalette::Window}, color); }
+
+void PictureBox::setBackgroundImage(const Picture& picture) {
+    static_cast<PictureWidget*>(widget())->picture = picture;
+    widget()->update();
+}
+
+void PictureBox::setBorderStyle(BorderStyle style) {
+    auto* frame = static_cast<QFrame*>(widget());
+    frame->setFrameStyle(style == BorderStyle::Fixed3D ? QFrame::Panel | QFrame::Sunken : QFrame::NoFrame);
+    frame->setLineWidth(2);
+}
+
+} // namespace toolkit

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <utility>
+
+namespace toolkit::platform {
+
+// An open file of the system's, closed when it goes, so a failure closes what was opened.
+class Descriptor {
+public:
+    // Wide enough for a descriptor number and for a handle alike.
+    using Handle = std::intptr_t;
+    static constexpr Handle none = -1;
+
+    Descriptor() = default;
+    explicit Descriptor(Handle handle) : handle_(handle) {}
+    Descriptor(Descriptor&& other) noexcept : handle_(std::exchange(other.handle_, none)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { close(); }
+
+    Handle get() const { return handle_; }
+    explicit operator bool() const { return handle_ != none; }
+    void adopt(Handle handle);
+    // False when closing failed: some file systems report a failed write only then.
+    bool close();
+
+private:
+    Handle handle_ = none;
+};
+
+// Opens a path the user picked as a plain file for reading, or not at all: a FIFO, a socket, a device or
+// a folder is refused at once, since opening one may wait for the other end or act on the device, and
+// nothing here waits. size is what the file reports, 0 for one the system makes as it is read. Throws
+// IOException saying why it failed.
+Descriptor openForReading(const QString& path, qint64& size);
+
+// Reads at most size bytes from where the file stands: how many it read, 0 at its end. Throws
+// IOException on a read error.
+qint64 readSome(const Descriptor& file, char* data, qint64 size);
+
+} // namespace toolkit::platform

@@ -1,0 +1,15 @@
+#pragma once
+
+namespace toolkit::platform {
+
+// Reads the desktop's font configuration on a second thread while QApplication starts, which is the
+// slowest single step before the window shows; on X11 the window then shows about a tenth sooner (see
+// docs/performance.md). Does nothing where the system has no such configuration.
+void startReadingFontConfiguration();
+// Had the window asked for a font before the configuration is read, Qt would read it a second time.
+void waitForFontConfiguration();
+
+// A file grown to the user's size limit fails the save with a message instead of ending the program.
+void keepRunningAtFileSizeLimit();
+
+} // namespace toolkit::platform

@@ -1,0 +1,58 @@
+#include "toolkit/platform/Memory.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace toolkit::platform {
+namespace {
+
+qint64 kibibytesIn(const QByteArray& meminfo, const char* field) {
+    const qsizetype at = meminfo.indexOf(field);
+    if (at < 0)
+        return -1;
+    bool ok = false;
+    const qint64 value = meminfo.mid(at + qstrlen(field)).trimmed().split(' ').value(0).toLongLong(&ok);
+    return ok ? value : -1;
+}
+
+} // namespace
+
+// Linux grants more than it has and ends the program when that is used, so the answer is what it has.
+qint64 allocatableMemory() {
+    qint64 left = std::numeric_limits<qint64>::max();
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    if (meminfo.open(QIODevice::ReadOnly)) {
+        const QByteArray text = meminfo.readAll();
+        const qint64 available = kibibytesIn(text, "MemAvailable:");
+        const qint64 swap = kibibytesIn(text, "SwapFree:");
+        if (available >= 0)
+            left = (available + std::max<qint64>(0, swap)) * 1024;
+    }
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    const QList<QByteArray> pages =
+        statm.open(QIODevice::ReadOnly) ? statm.readAll().split(' ') : QList<QByteArray>();
+    const qint64 pageSize = sysconf(_SC_PAGESIZE);
+    for (const auto& [resource, usedField] : {std::pair(RLIMIT_AS, 0), std::pair(RLIMIT_DATA, 5)}) {
+        rlimit limit{};
+        if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+            continue;
+        const qint64 used = pages.value(usedField).toLongLong() * pageSize;
+        left = std::min(left, std::max<qint64>(0, qint64(limit.rlim_cur) - used));
+    }
+    return left;
+}
+
+// glibc keeps freed memory for the process's next allocations; a viewer that showed a large file would
+// hold on to hundreds of MiB it no longer needs.
+void giveBackFreedMemory() { malloc_trim(0); }
+
+} // namespace toolkit::platform
