@@ -23,7 +23,9 @@ qt_version=${source_version%%+*}
 qt_version=${qt_version%%-*}
 
 # Only what the program and its tests use; Debian's source lacks the Wintab headers that tablet input
-# needs, and Direct2D is a second paint engine the program never asks for.
+# needs, and Direct2D is a second paint engine the program never asks for. Qt 6.4 builds its DirectWrite 3
+# font database only along with Direct2D but refers to it regardless, so that goes too: the font database
+# Qt uses unless told otherwise is GDI's, which still draws with DirectWrite.
 configure=(
     -G Ninja
     -DCMAKE_BUILD_TYPE=Release
@@ -35,6 +37,7 @@ configure=(
     -DFEATURE_concurrent=OFF
     -DFEATURE_dbus=OFF
     -DFEATURE_direct2d=OFF
+    -DFEATURE_directwrite3=OFF
     -DFEATURE_network=OFF
     -DFEATURE_printsupport=OFF
     -DFEATURE_sql=OFF
