@@ -8,6 +8,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 using namespace toolkit;
 
 namespace {
@@ -116,12 +120,21 @@ private slots:
         writeBytes(path, "old records that the user agreed to replace\r\n");
         const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
         QFile::setPermissions(path, permissions);
+#ifdef Q_OS_WIN
+        // Windows keeps no such permissions; its attributes stand for them.
+        const DWORD attributes = FILE_ATTRIBUTE_HIDDEN;
+        QVERIFY(SetFileAttributesW(reinterpret_cast<const wchar_t*>(path.utf16()), attributes));
+#endif
         w.responder.answerFile(DialogResult::OK, path);
         w.responder.answerMessage(DialogResult::OK);
         user::choose(w.p.neueDateiToolStripMenuItem);
         QCOMPARE(bytesOf(path), germanRecord);
         // The new file takes the old one's place whole, with its permissions, and nothing else stays.
+#ifdef Q_OS_WIN
+        QCOMPARE(GetFileAttributesW(reinterpret_cast<const wchar_t*>(path.utf16())) & attributes, attributes);
+#else
         QCOMPARE(permissionsOf(path), permissions);
+#endif
         QCOMPARE(QDir(folder.path()).entryList({"replaced.txt*"}, QDir::Files | QDir::Hidden),
                  QStringList{"replaced.txt"});
     }

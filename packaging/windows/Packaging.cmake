@@ -8,6 +8,16 @@ set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/mensurio.rc PROPERTIES
 set_target_properties(mensurio PROPERTIES WIN32_EXECUTABLE ON)
 target_link_options(mensurio PRIVATE -s)
 
+# Qt's translations of its own words, from Debian's qt6-translations-l10n, which are the same Qt's; Qt's
+# dialogs take the desktop's language from them.
+file(GLOB qt_translations RELATIVE /usr/share/qt6/translations /usr/share/qt6/translations/qtbase_*.qm)
+if(NOT qt_translations)
+    message(FATAL_ERROR "No qtbase_*.qm in /usr/share/qt6/translations: scripts/install-deps.sh windows installs them")
+endif()
+list(TRANSFORM qt_translations PREPEND /usr/share/qt6/translations/)
+qt_add_resources(mensurio_core qt_translations PREFIX /qt-translations BASE /usr/share/qt6/translations
+    FILES ${qt_translations})
+
 set(MENSURIO_MSI ${CMAKE_BINARY_DIR}/Mensurio-${PROJECT_VERSION}-x64.msi)
 # wixl finds the files it packs only by paths relative to where it runs.
 file(RELATIVE_PATH icon_from_build ${CMAKE_BINARY_DIR} ${MENSURIO_WINDOWS_DIR}/mensurio.ico)

@@ -24,6 +24,8 @@ system=$("$here/../../scripts/windows/wine.sh" winepath -u 'C:\windows\system32'
 imports=$(sed -n 's/^\tDLL Name: //p' <<<"$headers")
 [[ -n "$imports" ]] || fail "imports no DLL at all"
 for dll in $imports; do
+    # An API set is a name Windows' loader itself resolves to one of its DLLs.
+    [[ ${dll,,} == api-ms-win-* ]] && continue
     found=$(find "$system" -maxdepth 1 -iname "$dll" | head -n 1)
     [[ -n "$found" ]] || fail "imports $dll, which Windows does not ship"
 done

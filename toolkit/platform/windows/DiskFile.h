@@ -18,7 +18,7 @@ std::wstring diskPath(const QString& path);
 
 // Opens a file on a disk, or not at all: a folder is refused before it is opened, and anything the open
 // turns out to reach that is not a file on a disk is closed again. Never waits. Returns the handle, or
-// none with the reason in GetLastError (ERROR_DIRECTORY_NOT_SUPPORTED for a folder, ERROR_BAD_FILE_TYPE
+// none with the reason in GetLastError (ERROR_DIRECTORY for a folder, ERROR_BAD_FILE_TYPE
 // for anything else that is no file on a disk). Others may read, write and rename the file meanwhile.
 Descriptor openDiskFile(const std::wstring& path, DWORD access, DWORD disposition);
 

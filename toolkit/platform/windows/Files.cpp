@@ -85,7 +85,13 @@ Descriptor openDiskFile(const std::wstring& path, DWORD access, DWORD dispositio
     }
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        SetLastError(ERROR_DIRECTORY_NOT_SUPPORTED);
+        SetLastError(ERROR_DIRECTORY);
+        return Descriptor();
+    }
+    // Windows opens a read-only file for reading only; Wine run by root would open it for writing too.
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+        (access & GENERIC_WRITE)) {
+        SetLastError(ERROR_ACCESS_DENIED);
         return Descriptor();
     }
     const HANDLE handle =
@@ -102,7 +108,7 @@ Descriptor openDiskFile(const std::wstring& path, DWORD access, DWORD dispositio
     else if (!GetFileInformationByHandle(handle, &information))
         error = GetLastError();
     else if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        error = ERROR_DIRECTORY_NOT_SUPPORTED;
+        error = ERROR_DIRECTORY;
     if (error != ERROR_SUCCESS) {
         file.close();
         SetLastError(error);
@@ -128,9 +134,9 @@ Descriptor openForReading(const QString& path, qint64& size) {
         file.close();
     if (!file) {
         const DWORD error = GetLastError();
-        const QString reason = error == ERROR_DIRECTORY_NOT_SUPPORTED ? QString("is a folder")
-                               : error == ERROR_BAD_FILE_TYPE         ? QString("is not a plain file")
-                                                                      : "cannot open: " + errorText(error);
+        const QString reason = error == ERROR_DIRECTORY       ? QString("is a folder")
+                               : error == ERROR_BAD_FILE_TYPE ? QString("is not a plain file")
+                                                              : "cannot open: " + errorText(error);
         throw IOException((path + ": " + reason).toStdString());
     }
     size = length.QuadPart;

@@ -115,15 +115,16 @@ bool sameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMAT
            a.nFileIndexLow == b.nFileIndexLow;
 }
 
-// A new file beside the one it will replace, so that putting it in place stays on one volume.
-Descriptor makeCopyBeside(const std::wstring& path, std::wstring& copyPath) {
+// A new file beside the one it will replace, so that putting it in place stays on one volume, with the
+// attributes given.
+Descriptor makeCopyBeside(const std::wstring& path, DWORD attributes, std::wstring& copyPath) {
     static const wchar_t letters[] = L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::wstring name = path + L'.';
         for (int i = 0; i < 6; ++i)
             name += letters[QRandomGenerator::global()->bounded(int(std::size(letters) - 1))];
         const HANDLE handle =
-            CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             copyPath = name;
             return Descriptor(reinterpret_cast<Descriptor::Handle>(handle));
@@ -202,7 +203,16 @@ void openForReplacing(FileSave::Target& target) {
         target.path = real;
     }
 
-    target.copy = makeCopyBeside(target.path, target.copyPath);
+    // The replacement keeps the old file's attributes; ReplaceFileW would carry them over on Windows, but
+    // Wine's does not.
+    DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (target.file && GetFileInformationByHandle(handleOf(target.file), &information))
+        attributes =
+            information.dwFileAttributes & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
+                                            FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    target.copy =
+        makeCopyBeside(target.path, attributes ? attributes : FILE_ATTRIBUTE_NORMAL, target.copyPath);
     if (target.copy)
         return;
     // A folder that takes no new files still lets an existing file be rewritten in place.
