@@ -24,7 +24,7 @@ windows_packages=(
     g++-mingw-w64-x86-64-posix dpkg-dev xz-utils
     wine wine64 fonts-wine wixl msitools icoutils
     qt6-translations-l10n fonts-dejavu-core
-    xvfb xauth xdotool imagemagick x11-utils
+    xvfb xauth xdotool imagemagick x11-utils openbox
 )
 if [[ ${1:-} == windows ]]; then
     packages=("${windows_packages[@]}")
