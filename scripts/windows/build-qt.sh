@@ -4,7 +4,8 @@
 # configure line, so a later run with the same line finds it and builds nothing.
 #
 # The cache lives outside the clone: /var/cache/mensurio for root, else $XDG_CACHE_HOME/mensurio (or
-# ~/.cache/mensurio); MENSURIO_CACHE names another. MENSURIO_JOBS sets the build's jobs (10 by default).
+# ~/.cache/mensurio); MENSURIO_CACHE names another. MENSURIO_JOBS sets the build's jobs (one per core,
+# at most 10, by default).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -15,7 +16,8 @@ if ((EUID == 0)); then
 else
     cache_root=${MENSURIO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/mensurio}
 fi
-jobs=${MENSURIO_JOBS:-10}
+cores=$(nproc)
+jobs=${MENSURIO_JOBS:-$((cores < 10 ? cores : 10))}
 
 # The Windows Qt must be the host Qt's release, so its source is the source of the installed package.
 source_version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev)
