@@ -197,10 +197,8 @@ void openForReplacing(FileSave::Target& target) {
     target.file = std::move(old);
     // The file a symbolic link names is replaced, not the link.
     if (target.file) {
-        const std::wstring real = finalPath(handleOf(target.file));
-        if (real.empty())
-            fail(target, "open", GetLastError());
-        target.path = real;
+        if (const std::wstring real = finalPath(handleOf(target.file)); !real.empty())
+            target.path = real;
     }
 
     // The replacement keeps the old file's attributes; ReplaceFileW would carry them over on Windows, but
