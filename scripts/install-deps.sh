@@ -23,7 +23,7 @@ windows_packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     g++-mingw-w64-x86-64-posix dpkg-dev xz-utils
     wine wine64 fonts-wine wixl msitools icoutils
-    qt6-translations-l10n fonts-dejavu-core
+    qt6-translations-l10n fonts-dejavu-core locales
     xvfb xauth xdotool imagemagick x11-utils openbox
 )
 if [[ ${1:-} == windows ]]; then

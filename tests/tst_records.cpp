@@ -139,6 +139,35 @@ private slots:
                  QStringList{"replaced.txt"});
     }
 
+#ifdef Q_OS_WIN
+    void aRecordGoesIntoAPathLongerThanWindowsOldLimitAndIsShown() {
+        // Past 260 characters Windows takes a path only in its long form, which Qt's own file calls do not
+        // use without the system's consent: the folders and the clean-up go through Windows itself.
+        const auto longForm = [](const QString& path) {
+            return std::wstring(LR"(\\?\)") + QDir::toNativeSeparators(path).toStdWString();
+        };
+        QStringList folders{folder.path()};
+        while (folders.last().size() < 300) {
+            folders << folders.last() + "/" + QString(40, QChar(u'ä'));
+            QVERIFY(CreateDirectoryW(longForm(folders.last()).c_str(), nullptr));
+        }
+        const QString path = folders.last() + "/records.txt";
+        Window w;
+        translate(w.p, menShoes);
+        w.responder.answerFile(DialogResult::OK, path);
+        w.responder.answerMessage(DialogResult::OK);
+        user::choose(w.p.neueDateiToolStripMenuItem);
+        w.responder.answerFile(DialogResult::OK, path);
+        user::choose(w.p.dateiÖffnenToolStripMenuItem);
+        const bool removed = DeleteFileW(longForm(path).c_str());
+        for (qsizetype i = folders.size() - 1; i > 0; --i)
+            RemoveDirectoryW(longForm(folders[i]).c_str());
+        QCOMPARE(w.messageTexts(), QStringList{"Speichern erfolgreich!"});
+        QCOMPARE(w.p.textBoxDateiInhalt.Text(), QString::fromUtf8(germanRecord).replace("\r\n", "\n"));
+        QVERIFY(removed);
+    }
+#endif
+
     void extendingAFile_data() {
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<bool>("exists");

@@ -26,10 +26,27 @@ for name in $(env | sed -n 's/^\(QT_[A-Za-z0-9_]*\)=.*/\1/p'); do
     eval "export WINE$name=\"\$$name\""
 done
 
+# Wine names files in the C library's character set, which is ASCII where the locale asked for is not
+# made, as Debian makes none but C.UTF-8 unless told: such a locale is made for Wine alone, in the cache.
+wanted=${LC_ALL:-${LANG:-}}
+made=""
+case $wanted in
+*_*.UTF-8 | *_*.utf8)
+    if ! locale -a 2>/dev/null | grep -qix "${wanted%.*}.utf8"; then
+        export LOCPATH="$cache_root/locales"
+        made=$LOCPATH/$wanted
+    fi
+    ;;
+esac
+
 mkdir -p "$(dirname "$WINEPREFIX")"
 (
     # Tests start in parallel; one of them makes the prefix and starts the server, the others wait.
     flock 9
+    if [ -n "$made" ] && [ ! -d "$made" ]; then
+        mkdir -p "$LOCPATH"
+        localedef -i "${wanted%%.*}" -f UTF-8 "$made.partial" && mv "$made.partial" "$made"
+    fi
     if [ ! -f "$WINEPREFIX/.mensurio-ready" ]; then
         setsid wineboot --init </dev/null >/dev/null 2>&1 9>&-
         # wineboot's server ends with its last program and writes the registry out as it does.
