@@ -4,6 +4,7 @@
 #include "toolkit/viewer/LineView.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -203,6 +204,84 @@ QList<Row> measureMemory(const Settings& settings, const QString& programs, cons
     return rows;
 }
 
+// A screen reader's questions right after each key, in 64 lines of 2.9 MB of Cyrillic, at the program's
+// accessible interface: each against a frame at 60 Hz.
+QList<Row> measureScreenReader(const Settings& settings, Viewer& viewer, const QTemporaryDir& folder) {
+    const QByteArray line = QByteArray("Размер обуви ").repeated(121'000) + "\r\n";
+    const QString path = folder.filePath("long-lines-186.txt");
+    writeRepeated(path, line, 64 * qint64(line.size()));
+    QAccessible::setActive(true);
+    viewer.open(path);
+    QAccessibleTextInterface* reader = QAccessible::queryAccessibleInterface(viewer.view)->textInterface();
+    const auto timed = [](std::vector<double>& times, const std::function<void()>& ask) {
+        const auto start = std::chrono::steady_clock::now();
+        ask();
+        times.push_back(millisecondsSince(start));
+    };
+    std::vector<double> caret, character, word, lines, selection, extents;
+    int from = 0;
+    int to = 0;
+    viewer.press(Qt::Key_End, Qt::ControlModifier);
+    // Up keeps the caret near the end of each line, millions of characters into it.
+    for (int run = 0; run < std::max(settings.runs, 7); ++run) {
+        viewer.press(Qt::Key_Up, Qt::NoModifier);
+        int at = 0;
+        timed(caret, [&] { at = reader->cursorPosition(); });
+        timed(character, [&] { reader->textAtOffset(at, QAccessible::CharBoundary, &from, &to); });
+        timed(word, [&] { reader->textAtOffset(at, QAccessible::WordBoundary, &from, &to); });
+        timed(lines, [&] { reader->textAtOffset(at, QAccessible::LineBoundary, &from, &to); });
+        timed(extents, [&] { reader->characterRect(at); });
+        viewer.press(Qt::Key_Left, Qt::ShiftModifier);
+        timed(selection, [&] { reader->selection(0, &from, &to); });
+    }
+    viewer.close();
+    QAccessible::setActive(false);
+    const QString in = ", 64 lines of 2.9 MB";
+    const QString budget = "a frame at 60 Hz";
+    return {
+        {"screen reader, caret after a key" + in, median(caret), frameBudget, "ms", 1, budget},
+        {"screen reader, character at the caret" + in, median(character), frameBudget, "ms", 1, budget},
+        {"screen reader, word at the caret" + in, median(word), frameBudget, "ms", 1, budget},
+        {"screen reader, line at the caret" + in, median(lines), frameBudget, "ms", 1, budget},
+        {"screen reader, selection" + in, median(selection), frameBudget, "ms", 1, budget},
+        {"screen reader, extents of the caret's character" + in, median(extents), frameBudget, "ms", 1,
+         budget},
+    };
+}
+
+// More lines than an int counts: 2.2 x 10^9 line ends. Ctrl+End must show the last line, and the bar's
+// handle dragged to its end too; a frame that misses either counts as a second.
+QList<Row> measureBillionsOfLines(const Settings& settings, Viewer& viewer, const QTemporaryDir& folder) {
+    const qint64 lineEnds = 2'200'000'000;
+    const QString path = folder.filePath("line-ends-2200000000.txt");
+    writeRepeated(path, "\n", lineEnds);
+    viewer.open(path);
+    QScrollBar* bar = viewer.view->verticalScrollBar();
+    const auto lastLineShown = [&viewer] {
+        const QRect caret = viewer.view->cursorRect();
+        return viewer.view->lineCount() == lineEnds + 1 && viewer.view->viewport()->rect().contains(caret);
+    };
+    std::vector<double> toEnd, dragged;
+    for (int run = 0; run < std::min(settings.runs, 3); ++run) {
+        viewer.press(Qt::Key_Home, Qt::ControlModifier);
+        const double frame = viewer.frame([&viewer] { viewer.press(Qt::Key_End, Qt::ControlModifier); });
+        toEnd.push_back(lastLineShown() ? frame : 1000);
+        double worst = viewer.worstDragFrame(bar);
+        // At the bar's end, the last line stands in the last row and the caret on it shows.
+        if (bar->value() != bar->maximum() || !lastLineShown())
+            worst = 1000;
+        dragged.push_back(worst);
+    }
+    viewer.close();
+    QFile::remove(path);
+    const QString budget = "a frame at 60 Hz";
+    return {
+        {"viewer, Ctrl+End frame in 2.2 x 10^9 lines", median(toEnd), frameBudget, "ms", 1, budget},
+        {"viewer, worst frame dragging the vertical bar, 2.2 x 10^9 lines", median(dragged), frameBudget,
+         "ms", 1, budget},
+    };
+}
+
 } // namespace
 
 int openAndCloseInViewer(int argc, char* argv[]) {
@@ -279,5 +358,7 @@ QList<Row> measureViewer(const Settings& settings, const QString& programs) {
         {"viewer, End frame in a 200 MB line", median(toLineEnd), frameBudget, "ms", 1, "a frame at 60 Hz"});
     rows.append({"viewer, worst frame dragging the horizontal bar, 200 MB line",
                  sideways.empty() ? 1000.0 : median(sideways), frameBudget, "ms", 1, "a frame at 60 Hz"});
+    rows += measureScreenReader(settings, viewer, folder);
+    rows += measureBillionsOfLines(settings, viewer, folder);
     return rows;
 }

@@ -2,6 +2,7 @@
 
 #include "toolkit/base/Drawing.h"
 #include "toolkit/io/StreamReader.h"
+#include "toolkit/viewer/BusyCursor.h"
 
 using namespace toolkit;
 
@@ -25,7 +26,10 @@ void MyForm::oeffnenDatei() {
         // cannot be opened leaves the viewer as it was, one that fails while read leaves it open and empty.
         StreamReader datei(openFileDialog1->FileName);
         betrachterÖffnen();
-        textBoxDateiInhalt->setUtf8(datei.readToEndUtf8());
+        BusyCursor beschäftigt(textBoxDateiInhalt->widget());
+        QByteArray inhalt = datei.readToEndUtf8();
+        BusyCursor::poll();
+        textBoxDateiInhalt->setUtf8(std::move(inhalt));
         datei.Close();
     } catch (...) {
         // Running out of memory (std::bad_alloc) ends here as any other failure does.

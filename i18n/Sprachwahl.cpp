@@ -213,6 +213,10 @@ void MyForm::spracheAnwenden(int nummer) {
     cBoxGesuchteMasseinheit->setAccessibleName(label_unbekEinheit->Text());
     textBox_gesuchteGroeße->setAccessibleName(label_gesuchteGroeße->Text());
     textBox_Kommentar->setAccessibleName(label_kommentar->Text());
+    // The group picture stands for the group chosen.
+    pictureBox_Mann->setAccessibleName(rButtonMann->Text());
+    pictureBox_Frau->setAccessibleName(rButtonFrau->Text());
+    pictureBox_Kind->setAccessibleName(rButtonKind->Text());
 
     setDatumFormat("dd.MM.yyyy");
     DatumHeute();

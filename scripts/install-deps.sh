@@ -7,13 +7,14 @@ packages=(
     g++ cmake make ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev libfontconfig-dev
     fonts-dejavu-core
-    xvfb xauth xdotool imagemagick
+    xvfb xauth xdotool imagemagick libxfixes3 strace
     at-spi2-core dbus-bin dbus-daemon python3-pyatspi
     clang-format
     libbenchmark-dev
     desktop-file-utils appstream dpkg-dev
     lintian weston qt6-wayland
     libxcb1-dev libwayland-dev qt6-base-private-dev qt6-translations-l10n x11-utils
+    qt6ct
 )
 
 # Debian's Qt is the host Qt that the Windows Qt is built with, and it builds the picture step; Qt's own

@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
+#include <QMenu>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -146,6 +147,47 @@ private slots:
         keyboard::press(Qt::Key_Return);
         QCOMPARE(p.cBoxObjektwahl.Text(), taken);
         QCOMPARE(focused(), QString("cBoxBekannteMasseinheit"));
+    }
+
+    // F10 reaches the menu as Alt does: the file menu opens and the arrows walk it.
+    void f10OpensTheMenu() {
+        MyForm form;
+        FormProbe p(form);
+        p.show();
+        QVERIFY(QTest::qWaitForWindowActive(form.widget()));
+        keyboard::press(Qt::Key_F10);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QCOMPARE(menu->title(), QString("Datei"));
+        keyboard::press(Qt::Key_Escape, Qt::NoModifier, 2);
+        QVERIFY(!QApplication::activePopupWidget());
+    }
+
+    // Alt with a letter is no text: the note box types nothing and a closed list takes nothing, as on the
+    // platform the window comes from.
+    void altWithALetterTypesNothing_data() {
+        QTest::addColumn<bool>("intoTheNote");
+        QTest::newRow("the note box") << true;
+        QTest::newRow("a closed list") << false;
+    }
+
+    void altWithALetterTypesNothing() {
+        QFETCH(bool, intoTheNote);
+        MyForm form;
+        FormProbe p(form);
+        p.show();
+        QVERIFY(QTest::qWaitForWindowActive(form.widget()));
+        QVERIFY(tabTo("rButtonMann"));
+        keyboard::press(Qt::Key_Space);
+        if (intoTheNote) {
+            p.textBox_Kommentar.setEnabled(true);
+            p.textBox_Kommentar.Focus();
+            keyboard::type("ab");
+        }
+        // A letter that starts an entry of the object list, Schuhe.
+        QTest::sendKeyEvent(QTest::Click, keyboard::target(), Qt::Key_S, 's', Qt::AltModifier);
+        QCOMPARE(p.textBox_Kommentar.Text(), QString(intoTheNote ? "ab" : ""));
+        QCOMPARE(p.cBoxObjektwahl.SelectedIndex(), -1);
     }
 };
 

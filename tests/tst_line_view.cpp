@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextLayout>
 
 #include <atomic>
 #include <cstdlib>
@@ -431,6 +432,83 @@ private slots:
         QCOMPARE(to, end);
         if (start >= 0)
             QCOMPARE(reader->text(start, end), text);
+    }
+
+    // A screen reader gets at most 1 MiB of text for one question, so that no answer is more than the
+    // accessibility bus carries; what it gets is the text at the offsets it is told.
+    void aScreenReaderGetsABoundedPartOfAHugeText_data() {
+        QTest::addColumn<QString>("ask");
+        QTest::addColumn<int>("offset");
+        QTest::newRow("the whole text") << "text" << 0;
+        QTest::newRow("a line of 3 MB, in its middle") << "line" << 1'500'000;
+        QTest::newRow("a line of 3 MB, at its end") << "line" << 3'000'006;
+        QTest::newRow("no boundary") << "none" << 2'000'000;
+    }
+
+    void aScreenReaderGetsABoundedPartOfAHugeText() {
+        QFETCH(QString, ask);
+        QFETCH(int, offset);
+        Viewer v("short\r\n" + QByteArray(3'000'000, 'x') + grinning + "\r\nlast");
+        QAccessibleTextInterface* reader = QAccessible::queryAccessibleInterface(v.view)->textInterface();
+        const QString plain = v.view->toPlainText();
+        QCOMPARE(reader->characterCount(), plain.size());
+        int from = 0;
+        int to = reader->characterCount();
+        const QString read = ask == "text" ? reader->text(from, to)
+                             : ask == "line"
+                                 ? reader->textAtOffset(offset, QAccessible::LineBoundary, &from, &to)
+                                 : reader->textAtOffset(offset, QAccessible::NoBoundary, &from, &to);
+        QVERIFY2(!read.isEmpty() && read.size() <= (1 << 19), qPrintable(QString::number(read.size())));
+        // Asked for a stretch, it gets the stretch's start; asked for an item, the offsets of what it gets.
+        if (ask == "text")
+            to = from + int(read.size());
+        QVERIFY(from <= offset && offset <= to);
+        QCOMPARE(read, plain.sliced(from, to - from));
+    }
+
+    // Stepping through a line character by character moves the caret in the line's reading order, as far
+    // on the screen as the line laid out whole moves it, however long the line is.
+    void aLineReadsInItsOwnDirection_data() {
+        QTest::addColumn<QString>("line");
+        const QString hebrew = QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C"
+                                                 "\xD7\x9D \xD7\x95\xD7\x9E\xD7\x94 \xD7\x94\xD7\x99\xD7\x95"
+                                                 "\xD7\x9D \xD7\x9E\xD7\x99\xD7\x93\xD7\x94 ");
+        const QString arabic = QString::fromUtf8("\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD8\xA7"
+                                                 "\xD9\x84\xD8\xB9\xD8\xA7\xD9\x84\xD9\x85 \xD9\x83\xD9\x8A"
+                                                 "\xD9\x81 \xD8\xAD\xD8\xA7\xD9\x84\xD9\x83 ");
+        const auto ofBytes = [](const QString& words, int bytes) {
+            return words.repeated(bytes / int(words.toUtf8().size()) + 1);
+        };
+        QTest::newRow("a Hebrew line of 4700 bytes, laid out in pieces") << ofBytes(hebrew, 4700);
+        QTest::newRow("an Arabic line of 4700 bytes, laid out in pieces") << ofBytes(arabic, 4700);
+        QTest::newRow("a Hebrew line of 2700 bytes, laid out whole") << ofBytes(hebrew, 2700);
+        QTest::newRow("Latin inside a Hebrew line of 4700 bytes") << ofBytes(hebrew + "size EU 42 ", 4700);
+        QTest::newRow("Hebrew inside a Latin line of 4700 bytes") << ofBytes("size EU 42 " + hebrew, 4700);
+        QTest::newRow("a Latin line of 4700 bytes") << ofBytes("size EU 42 ", 4700);
+    }
+
+    void aLineReadsInItsOwnDirection() {
+        QFETCH(QString, line);
+        Viewer v(line);
+        QTextLayout whole(line, v.view->font());
+        whole.beginLayout();
+        const QTextLine laidOut = whole.createLine();
+        whole.endLayout();
+        QScrollBar* bar = v.view->horizontalScrollBar();
+        v.press("Home");
+        for (int unit = 0; unit < line.size();) {
+            const int next = whole.nextCursorPosition(unit);
+            const qreal expected = laidOut.cursorToX(next) - laidOut.cursorToX(unit);
+            const int x = v.view->cursorRect().x();
+            const int scrolled = bar->value();
+            v.press("Right");
+            const QString where = QString("from unit %1 of %2").arg(unit).arg(line.size());
+            if (bar->value() == scrolled)
+                QVERIFY2(qAbs(v.view->cursorRect().x() - x - expected) <= 2, qPrintable(where));
+            else
+                QVERIFY2((bar->value() > scrolled) == (expected > 0), qPrintable(where));
+            unit = next;
+        }
     }
 
     void theEndOfAHugeLineCanBeReached_data() {

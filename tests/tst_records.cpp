@@ -1,6 +1,8 @@
 #include "support/Files.h"
+#include "support/Keyboard.h"
 #include "support/Wizard.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -260,6 +262,30 @@ private slots:
             QStringLiteral("\\r\\n|[\\n\\x{0B}\\x{0C}\\r\\x{85}\\x{2028}\\x{2029}\\x{1C}-\\x{1E}]"));
         QCOMPARE(text.split(anyBreak).size() - 1, 10);
         QCOMPARE(linesOf(bytesOf(path))[7], (" - Notiz:\t\t" + line + "\r").toUtf8());
+    }
+
+    void aPasteIntoTheNoteIsCutAtItsLimit_data() {
+        QTest::addColumn<int>("pasted");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("100000 characters, cut at 32767") << 100000 << 32767;
+        QTest::newRow("32767 characters, kept whole") << 32767 << 32767;
+    }
+
+    void aPasteIntoTheNoteIsCutAtItsLimit() {
+        QFETCH(int, pasted);
+        QFETCH(int, kept);
+        Window w;
+        translate(w.p, menShoes);
+        QGuiApplication::clipboard()->setText(QString(pasted, u'\u00FC'));
+        user::click(w.p.textBox_Kommentar);
+        keyboard::press(Qt::Key_V, Qt::ControlModifier);
+        const QString note(kept, u'\u00FC');
+        QCOMPARE(w.p.textBox_Kommentar.Text(), note);
+        const QString path = folder.filePath("long note.txt");
+        w.responder.answerFile(DialogResult::OK, path);
+        w.responder.answerMessage(DialogResult::OK);
+        user::choose(w.p.neueDateiToolStripMenuItem);
+        QCOMPARE(linesOf(bytesOf(path))[7], " - Notiz:\t\t" + note.toUtf8() + "\r");
     }
 
     void aRowWithoutAWantedSizeIsRecordedWithItsMark() {

@@ -394,18 +394,7 @@ private slots:
         QFile::setPermissions(place.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
 
         Window w;
-        if (mode == "quick")
-            w.form.setDateiNamePfad(path);
-        translate(w.p, menShoes);
-        if (mode != "quick")
-            w.responder.answerFile(DialogResult::OK, path);
-        w.responder.answerMessage(DialogResult::OK);
-        if (mode == "new")
-            user::choose(w.p.neueDateiToolStripMenuItem);
-        else if (mode == "extend")
-            user::choose(w.p.dateiErweiternToolStripMenuItem);
-        else
-            user::click(w.p.button_Speichern);
+        translateAndSave(w, mode, path);
         QFile::setPermissions(place.path(),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
@@ -413,6 +402,96 @@ private slots:
         QCOMPARE(bytesOf(path), after);
         QCOMPARE(permissionsOf(path), permissions);
         QCOMPARE(filesBelow(place.path()), QStringList{"records.txt"});
+    }
+
+    void savingThroughALinkOrALongName_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("link"); // where the name points, "" for a plain file
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray old = "x\r\n";
+        const QByteArray none;
+        const QString saved = "Speichern erfolgreich!";
+        const QString longName = QString(246, 'a') + ".txt";
+        QTest::newRow("new file through a link into another folder")
+            << "new"
+            << "records.txt"
+            << "other/records.txt" << old << saved << germanRecord;
+        QTest::newRow("extend through a link into another folder")
+            << "extend"
+            << "records.txt"
+            << "other/records.txt" << old << saved << old + germanRecord;
+        QTest::newRow("quick save through a link into another folder")
+            << "quick"
+            << "records.txt"
+            << "other/records.txt" << old << saved << old + germanRecord;
+        QTest::newRow("new file through a link that points to nothing yet")
+            << "new"
+            << "records.txt"
+            << "other/records.txt" << none << saved << germanRecord;
+        QTest::newRow("extend through a link that points to nothing yet")
+            << "extend"
+            << "records.txt"
+            << "other/records.txt" << none << saved << germanRecord;
+        QTest::newRow("quick save through a link that points to nothing yet")
+            << "quick"
+            << "records.txt"
+            << "other/records.txt" << none << notSaved << none;
+        QTest::newRow("new file through a link into a folder that does not exist")
+            << "new"
+            << "records.txt"
+            << "gone/records.txt" << none << notSaved << none;
+        QTest::newRow("extend through a link into a folder that does not exist")
+            << "extend"
+            << "records.txt"
+            << "gone/records.txt" << none << notSaved << none;
+        // A name of 250 bytes leaves no room for a copy's name that adds to it.
+        QTest::newRow("new file over a file with a 250-byte name")
+            << "new" << longName << "" << old << saved << germanRecord;
+        QTest::newRow("new file with a 250-byte name")
+            << "new" << longName << "" << none << saved << germanRecord;
+    }
+
+    void savingThroughALinkOrALongName() {
+        QFETCH(QString, mode);
+        QFETCH(QString, name);
+        QFETCH(QString, link);
+        QFETCH(QByteArray, before);
+        QFETCH(QString, message);
+        QFETCH(QByteArray, after);
+        QTemporaryDir place;
+        QDir(place.path()).mkdir("other");
+        const QString path = place.filePath(name);
+        const QString file = link.isEmpty() ? path : place.filePath(link);
+        if (!link.isEmpty())
+            QVERIFY(QFile::link(link, path));
+        if (!before.isNull())
+            writeBytes(file, before);
+        const auto inode = [&] {
+            struct stat status {};
+            return stat(QFile::encodeName(file).constData(), &status) == 0 ? status.st_ino : 0;
+        };
+        const auto oldInode = inode();
+
+        Window w;
+        translateAndSave(w, mode, path);
+
+        QCOMPARE(w.messageTexts(), QStringList{message});
+        QCOMPARE(QFileInfo(file).exists() ? bytesOf(file) : QByteArray(), after);
+        // A link stays a link, and no copy stays behind in either folder.
+        QCOMPARE(QFileInfo(path).isSymLink(), !link.isEmpty());
+        const auto entries = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        QStringList left =
+            link.isEmpty() && after.isNull() ? QStringList{"other"} : QStringList{name, "other"};
+        left.sort();
+        QCOMPARE(QDir(place.path()).entryList(entries, QDir::Name), left);
+        QCOMPARE(QDir(place.filePath("other")).entryList(entries),
+                 link.startsWith("other") && !after.isNull() ? QStringList{"records.txt"} : QStringList());
+        // A new file takes the place of the old one whole, never by rewriting it where it lies.
+        if (mode == "new" && oldInode != 0)
+            QVERIFY(inode() != oldInode);
     }
 
     void anotherWritersRecordSurvivesAFailure_data() {

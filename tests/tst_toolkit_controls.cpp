@@ -458,11 +458,10 @@ private slots:
         QCOMPARE(shot.pixelColor(5, 5), QColor(200, 30, 30));
     }
 
-    void theNoteBoxHasNoLengthLimit() {
+    void theNoteBoxKeepsAtMost32767Characters() {
         TextBox box;
-        const QString longText(100000, u'x');
-        box.setText(longText);
-        QCOMPARE(box.Text().size(), longText.size());
+        box.setText(QString(100000, u'x'));
+        QCOMPARE(box.Text(), QString(32767, u'x'));
     }
 
     void loadComesOnceAndClosingCanBeCancelled() {

@@ -508,14 +508,29 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("lines");
         QTest::addColumn<QList<int>>("rules");
-        QTest::newRow("German") << "Information_DEU.txt" << 66 << QList<int>{7, 11, 47, 60};
-        QTest::newRow("English") << "Information_ENG.txt" << 64 << QList<int>{7, 11, 47, 58};
+        // Questions go where faults go: to whoever gave the package, as the README says.
+        QTest::addColumn<int>("contactLine");
+        QTest::addColumn<QString>("contact");
+        QTest::addColumn<QString>("thanks");
+        QTest::newRow("German")
+            << "Information_DEU.txt" << 66 << QList<int>{7, 11, 47, 60} << 64
+            << "\tFragen, Anregungen und Verbesserungsvorschläge richten Sie bitte an den, von "
+               "dem Sie das Paket haben."
+            << "\tVielen Dank für Ihr Feedback!";
+        QTest::newRow("English")
+            << "Information_ENG.txt" << 64 << QList<int>{7, 11, 47, 58} << 63
+            << "\tPlease send questions, suggestions and proposals for improvement to whoever "
+               "gave you the package."
+            << "\tThanks for your feedback!";
     }
 
     void theInformationTextsKeepTheirFrame() {
         QFETCH(QString, name);
         QFETCH(int, lines);
         QFETCH(QList<int>, rules);
+        QFETCH(int, contactLine);
+        QFETCH(QString, contact);
+        QFETCH(QString, thanks);
         const QByteArray bytes = embedded(name);
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
         QVERIFY(bytes.endsWith("\r\n"));
@@ -528,6 +543,8 @@ private slots:
         QCOMPARE(text[3], QString("\t\t\t       V1.5 (09.2017)"));
         for (int rule : rules)
             QCOMPARE(text[rule - 1], QString(128, u'-'));
+        QCOMPARE(text[contactLine - 1], contact);
+        QCOMPARE(text[contactLine], thanks);
         QVERIFY(!bytes.contains('@'));
     }
 };

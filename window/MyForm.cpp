@@ -253,6 +253,7 @@ void MyForm::InitializeComponent() {
         entry.label.setFont(verdana(9));
         entry.label.setAlignment(entry.alignment);
         entry.label.setText("Sp.fehler");
+        entry.label.setBuddy(entry.list);
         place(entry.list, entry.listName, 15, entry.labelY + 16, 156, 22, entry.listTabIndex);
         entry.list.setFont(verdana(9));
         entry.list.setBackColor(Color::White);
@@ -292,6 +293,7 @@ void MyForm::InitializeComponent() {
     label_gesuchteGroeße->setAlignment(Qt::AlignCenter);
     label_gesuchteGroeße->setText("Sp.fehler");
     label_gesuchteGroeße->setVisible(false);
+    label_gesuchteGroeße->setBuddy(*textBox_gesuchteGroeße);
     place(*textBox_gesuchteGroeße, "textBox_gesuchteGroeße", 234, 361, 112, 22, 10);
     textBox_gesuchteGroeße->setFont(verdana(9));
     textBox_gesuchteGroeße->setBackColor(Color::WhiteSmoke);
@@ -325,6 +327,7 @@ void MyForm::InitializeComponent() {
     label_kommentar->setFont(verdana(9));
     label_kommentar->setBackColor(brandColour);
     label_kommentar->setText("Sp.fehler");
+    label_kommentar->setBuddy(*textBox_Kommentar);
     place(*textBox_Kommentar, "textBox_Kommentar", 15, 453, 331, 22, 8);
     textBox_Kommentar->setFont(verdana(9));
     textBox_Kommentar->setBackColor(Color::WhiteSmoke);
@@ -357,6 +360,8 @@ void MyForm::InitializeComponent() {
     widget()->setFont(sansSerif(8.25));
     setClientSize(351, 522);
     setMaximizeBox(false);
+    // A screen reader names the window by the title in its header band, since its caption stays empty.
+    setAccessibleName(label_ueberschrift->Text());
     setBackColor(Color::LightBlue);
     setIcon(resources.GetObject("$this.Icon"));
     setAutoScaleDimensions(QSize(6, 13));

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The real program under a real X server with a desktop's accessibility bus, as the screen and a screen
-# reader get it: the colours of the button faces and of the menu strip in the window's pixels, the roles a
-# screen reader reads, and real keys and the wheel on a closed list. Usage: look.sh path/to/mensurio
+# reader get it: the colours of the button faces and of the menu strip in the window's pixels, the focus
+# ring after real key presses, the colours under a dark palette and the place at twice the scale; the roles,
+# names and captions a screen reader reads; real keys and the wheel on a closed list; and on a headless
+# Weston, the window's fixed size and its message box's parent and titles. Usage: look.sh path/to/mensurio
 set -euo pipefail
 
 program=$(realpath "$1")
@@ -58,7 +60,8 @@ source "$here/input.sh"
 colour_at() { import -window "$window" -format "%[pixel:p{$1,$2}]" info:; }
 brand="srgb(0,155,187)"
 
-# Every accessible object of the program as a screen reader lists it: role|name|state,state,...
+# Every accessible object of the program as a screen reader lists it:
+# role|name|state,state,...|the captions it is labelled by|x y width height in the window|its text
 accessible() {
     timeout 20 /usr/bin/python3 - <<'EOF'
 import pyatspi
@@ -66,7 +69,20 @@ import pyatspi
 
 def walk(node):
     states = ",".join(pyatspi.stateToString(s) for s in node.getState().getStates())
-    yield f"{node.getRoleName()}|{node.name}|{states}"
+    captions = ";".join(relation.getTarget(i).name for relation in node.getRelationSet()
+                        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
+                        for i in range(relation.getNTargets()))
+    try:
+        # Qt adds the window's place to the size of extents in window coordinates; the screen's hold.
+        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        extents = f"{box.x - frame.x} {box.y - frame.y} {box.width} {box.height}"
+    except NotImplementedError:
+        extents = ""
+    try:
+        text = node.queryText().getText(0, 200).replace("\n", " ")
+    except NotImplementedError:
+        text = ""
+    yield f"{node.getRoleName()}|{node.name}|{states}|{captions}|{extents}|{text}"
     for i in range(node.childCount):
         child = node.getChildAtIndex(i)
         if child is not None:
@@ -75,6 +91,7 @@ def walk(node):
 
 for app in pyatspi.Registry.getDesktop(0):
     if app is not None and app.name.lower() == "mensurio":
+        frame = app.getChildAtIndex(0).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         print("\n".join(walk(app)))
 EOF
 }
@@ -82,6 +99,27 @@ EOF
 states_of() { accessible | awk -F'|' -v role="$1" -v name="$2" '$1 == role && $2 == name { print "," $3 "," }'; }
 has_state() { contains "$(states_of "$1" "$2")" ",$3,"; }
 lacks_state() { lacks "$(states_of "$1" "$2")" ",$3,"; }
+field_of() { accessible | awk -F'|' -v role="$1" -v name="$2" -v f="$3" '$1 == role && $2 == name { print $f }'; }
+# The role|name of the objects labelled by a caption, as a screen reader finds a list by its caption.
+captioned() { accessible | awk -F'|' -v caption="$1" '$4 == caption { print $1 "|" $2 }'; }
+
+# The focus indicator of the object with this role and name, from shots after real key presses: the
+# shot with the focus on it against one with the focus elsewhere.
+ring_seen() {
+    local extents
+    extents=$(field_of "$1" "$2" 5)
+    check "$2 ($1) shows its focus: $("$here/pixels.py" ring "$3" "$4" $extents)" \
+        "$here/pixels.py" ring "$3" "$4" $extents
+}
+shot() { import -window "$window" "$work/$1.png"; }
+# Tabs until the object with this role and name has the focus, as a screen reader hears.
+tab_to() {
+    for _ in $(seq 30); do
+        has_state "$1" "$2" focused && return 0
+        key Tab
+    done
+    return 1
+}
 
 # Buttons that paint their own back colour show exactly it beside their text; the flags, transparent,
 # show the strip behind them.
@@ -97,7 +135,7 @@ face "the German flag shows the strip beside it" 80 12 "$brand"
 face "the Turkish flag shows the strip above it" 227 3 "$brand"
 
 # The menu strip draws no line under itself nor under "Datei": its lower rows, left of the flags, are
-# the brand colour alone.
+# the brand colour alone. Until a key is pressed the focus shows nowhere, as today.
 import -window "$window" "$work/window.png"
 strip=$(convert "$work/window.png" -crop 76x8+0+16 +repage -unique-colors -format "%w %[pixel:p{0,0}]" info:)
 check "the strip's lower rows hold the brand colour alone: $strip" is "$strip" "1 $brand"
@@ -109,11 +147,47 @@ for group in Mann Frau Kind; do
     check "$group is a radio button to a screen reader" contains "$tree" "radio button|$group|"
 done
 check "no control is a check box to a screen reader" lacks "$tree" "check box|"
+# The window is a frame named as the program, its caption empty; decoration is kept from the reader.
+check "the window is the frame Mensurio" contains "$tree" $'\nframe|Mensurio|'
+check "no nameless picture" lacks "$tree" "image||"
+check "no group picture shows before a group is chosen" lacks_state "image" "Mann" showing
+
+# The desktop offers moving, minimizing and closing, no resize and no maximize: the functions and
+# decorations of the Motif hints, each given.
+hints=$(xprop -id "$window" _MOTIF_WM_HINTS)
+check "Motif hints without resize and maximize: $hints" is "$hints" "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x2c, 0x3a, 0x0, 0x0"
+
+# Once the keyboard is used the focus shows, for each kind of control, at least 3:1 against what was
+# there before: a flag, a radio button, the brand buttons (BEENDEN had the focus from the start, unseen).
+key Tab
+shot flag
+ring_seen "push button" "Deutsch" "$work/flag.png" "$work/window.png"
+key --repeat 5 Tab
+shot radio
+ring_seen "radio button" "Frau" "$work/radio.png" "$work/window.png"
+key --repeat 3 Tab
+shot new
+ring_seen "push button" "NEU" "$work/new.png" "$work/window.png"
+key Tab
+shot exit
+ring_seen "push button" "BEENDEN" "$work/exit.png" "$work/window.png"
+# The menu: Alt puts the keyboard on "Datei", which shows it; Alt again leaves the menu.
+key alt
+shot menu
+ring_seen "menu item" "Datei" "$work/menu.png" "$work/window.png"
+key alt
 
 # A click on men checks it, as a screen reader hears, and moves the focus to the closed object list.
 click 30 112
 check "Mann reads as checked" has_state "radio button" "Mann" checked
 check "Frau reads as not checked" lacks_state "radio button" "Frau" checked
+check "the group picture shows as the group" has_state "image" "Mann" showing
+# The focused list shows its focus; Tab and back.
+shot list
+key Tab
+shot list-left
+key shift+Tab
+ring_seen "combo box" "Wählen Sie ein Objekt:" "$work/list.png" "$work/list-left.png"
 
 # Holding Down on the closed list opens it and walks its entries; nothing is taken, so the wizard does
 # not move on. Enter takes the entry, and the next list opens up.
@@ -123,6 +197,11 @@ check "Down held on a closed list takes no entry" lacks_state "combo box" "Bekan
 key Return
 check "Enter takes the entry and locks the list" lacks_state "combo box" "Wählen Sie ein Objekt:" sensitive
 check "Enter opens the next list" has_state "combo box" "Bekanntes Maß:" sensitive
+# The chosen list is announced by its caption, through the relation a screen reader on Linux follows,
+# and its value; its drop-down by its caption.
+check "the object list is captioned and says its choice: $(captioned "Wählen Sie ein Objekt:")" \
+    is "$(captioned "Wählen Sie ein Objekt:")" "combo box|Schuhe"
+check "the object list's drop-down has its caption" contains "$(accessible)" $'\nlist|Wählen Sie ein Objekt:|'
 
 # The wheel over the next list, closed, takes nothing either.
 xdotool mousemove --window "$window" 90 237 click --repeat 3 5 click --repeat 3 4
@@ -136,6 +215,144 @@ key alt Down Down Down Return
 sleep 0.5
 face "the viewer is open" 200 300 "srgb(245,245,245)"
 face "the viewer's close button is ControlLight" 235 371 "srgb(227,227,227)"
+check "Tab reaches the viewer" tab_to "text" "Dateiinhalt"
+shot viewer
+key Tab
+shot viewer-left
+ring_seen "text" "Dateiinhalt" "$work/viewer.png" "$work/viewer-left.png"
+click 288 371
+
+# The rest of the translation by keys, each list captioned and saying its choice once chosen; the
+# translate button, the result and the note box show their focus.
+pick() {
+    key space Home
+    if (($1 > 0)); then key --repeat "$1" Down; fi
+    key Return
+}
+check "Tab reaches the known measure" tab_to "combo box" "Bekanntes Maß:"
+pick 2
+check "the known measure: $(captioned "Bekanntes Maß:")" is "$(captioned "Bekanntes Maß:")" "combo box|EU"
+pick 5
+check "the known size: $(captioned "Bekannte Größe:")" is "$(captioned "Bekannte Größe:")" "combo box|42"
+pick 0
+check "the wanted measure: $(captioned "Gesuchtes Maß:")" is "$(captioned "Gesuchtes Maß:")" "combo box|US"
+check "the object list keeps its caption: $(captioned "Wählen Sie ein Objekt:")" \
+    is "$(captioned "Wählen Sie ein Objekt:")" "combo box|Schuhe"
+shot translate
+key shift+Tab
+shot translate-left
+key Tab
+ring_seen "push button" "Übersetzen" "$work/translate.png" "$work/translate-left.png"
+key Return
+check "the result box is captioned: $(captioned "Gesuchte Größe:")" is "$(captioned "Gesuchte Größe:")" "text|Gesuchte Größe:"
+shot note
+key Tab
+shot result
+key shift+Tab
+ring_seen "text" "Notiz:" "$work/note.png" "$work/result.png"
+ring_seen "text" "Gesuchte Größe:" "$work/result.png" "$work/note.png"
+
+# Alt with a letter types nothing into the note, nor into the record; Alt alone reaches the menu.
+xdotool type --delay 50 "ab"
+key alt+d
+key alt+shift+x
+check "Alt with a letter typed nothing: $(field_of "text" "Notiz:" 6)" is "$(field_of "text" "Notiz:" 6)" "ab"
+key alt
+check "Alt reaches the menu" has_state "menu bar" "" focused
+key alt
+
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+
+# A dark desktop palette (qt6ct's "darker" scheme) leaves the window's colours as they are: the wearer
+# buttons' texts black on LightBlue, their circles white.
+mkdir -p "$work/config/qt6ct"
+printf '[Appearance]\ncolor_scheme_path=/usr/share/qt6ct/colors/darker.conf\ncustom_palette=true\n' \
+    >"$work/config/qt6ct/qt6ct.conf"
+XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORMTHEME=qt6ct LC_ALL=de_DE.UTF-8 "$program" &
+pid=$!
+window=$(timeout 30 xdotool search --sync --onlyvisible --class mensurio | head -n 1) || {
+    echo "FAIL: no window under the dark palette" >&2
+    exit 1
+}
+sleep 0.5
+grep -q 'libqt6ct\.so' "/proc/$pid/maps" || check "the dark palette's platform theme was loaded" false
+shot dark
+for group in Mann Frau Kind; do
+    read -r x y w h < <(field_of "radio button" "$group" 5)
+    check "$group reads black on LightBlue under a dark palette: $("$here/pixels.py" text "$work/dark.png" $((x + 18)) "$y" $((w - 18)) "$h" 173,216,230)" \
+        "$here/pixels.py" text "$work/dark.png" $((x + 18)) "$y" $((w - 18)) "$h" 173,216,230
+    circle=$(colour_at $((x + 7)) $((y + h / 2)))
+    check "$group's circle is white under a dark palette: $circle" contains "$circle" "srgb(25"
+done
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+
+# At twice the scale on a 1280 x 900 screen the window is taller than the screen: its caption row and
+# left edge stay on it, and it is centred across.
+place=$(xvfb-run -a -s "-screen 0 1280x900x24 -dpi 96" bash -c '
+    QT_SCALE_FACTOR=2 LC_ALL=de_DE.UTF-8 "$1" &
+    window=$(timeout 30 xdotool search --sync --onlyvisible --class mensurio | head -n 1)
+    sleep 0.5
+    xwininfo -id "$window" | awk "/Absolute upper-left X/ { x = \$NF } /Absolute upper-left Y/ { y = \$NF } END { print x, y }"
+    kill $!' _ "$program" 2>/dev/null)
+# Half of 1280 - 702, as Qt rounds the logical half.
+check "the scaled window lies at the screen's top, centred across: $place" is "$place" "288 0"
+
+# On Wayland: the window's fixed size, and a message box that belongs to the window, with an empty
+# caption from its first title on. A screen reader's press of BEENDEN asks, as headless Weston has no
+# keyboard; its Cancel answers.
+command -v weston >/dev/null || check "weston is there; scripts/install-deps.sh installs it" false
+# shellcheck source=scripts/weston.sh
+source "$here/../../scripts/weston.sh"
+weston_pid=""
+trap 'kill $pid $bus $weston_pid 2>/dev/null || true; rm -rf "$work"' EXIT
+start_weston "$work/runtime" mensurio-look "$work/weston.log" || check "weston started" false
+XDG_RUNTIME_DIR="$work/runtime" WAYLAND_DISPLAY=mensurio-look QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 \
+    LC_ALL=de_DE.UTF-8 "$program" 2>"$work/wayland.log" &
+pid=$!
+press() {
+    timeout 20 /usr/bin/python3 - "$@" <<'EOF'
+import sys
+import time
+
+import pyatspi
+
+
+def find(node, role, name):
+    if node.getRoleName() == role and node.name == name:
+        return node
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        found = child is not None and find(child, role, name)
+        if found:
+            return found
+    return None
+
+
+for _ in range(100):
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name.lower() == "mensurio":
+            button = find(app, "push button", sys.argv[1])
+            if button:
+                button.queryAction().doAction(0)
+                sys.exit(0)
+    time.sleep(0.1)
+sys.exit(1)
+EOF
+}
+check "BEENDEN pressed on Wayland" press BEENDEN
+check "Abbrechen pressed in the message box" press Abbrechen
+kill -0 "$pid" 2>/dev/null || check "the program runs on Wayland: $(grep -v ' -> \| <- ' "$work/wayland.log")" false
+requests=$(grep -oE 'xdg_toplevel@[0-9]+\.[a-z_]+\(.*\)' "$work/wayland.log")
+toplevels=$(grep -oE 'get_toplevel\(new id xdg_toplevel@[0-9]+\)' "$work/wayland.log" | grep -oE '@[0-9]+')
+main=$(head -n 1 <<<"$toplevels") box=$(sed -n 2p <<<"$toplevels")
+check "the window's size is fixed: $(grep -E "$main\.set_m(in|ax)_size" <<<"$requests" | tr '\n' ' ')" \
+    contains "$requests" "xdg_toplevel$main.set_min_size(351, 522)"$'\n'"xdg_toplevel$main.set_max_size(351, 522)"
+check "the message box has the window as its parent" contains "$requests" "xdg_toplevel$box.set_parent(xdg_toplevel$main)"
+titles=$(grep '\.set_title(' <<<"$requests" | sort | uniq -c | tr '\n' ' ')
+check "every title sent is empty: $titles" is "$(grep '\.set_title(' <<<"$requests" | grep -vc '\.set_title("")$')" 0
+check "both toplevels were given a title: $titles" is "$(grep -c '\.set_title(' <<<"$requests")" 2
 
 echo "$((checks - failures)) passed, $failures failed"
 ((failures == 0))

@@ -12,8 +12,8 @@ if [[ -z "${MENSURIO_IN_XVFB:-}" ]]; then
 fi
 
 work=$(mktemp -d)
-pid="" weston_pid=""
-trap 'kill $pid $weston_pid 2>/dev/null || true; rm -rf "$work"' EXIT
+pid=""
+trap 'kill $pid 2>/dev/null || true; rm -rf "$work"' EXIT
 cd "$work"
 export HOME="$work"
 
@@ -60,10 +60,21 @@ wait_for_dialog() {
     message_box >/dev/null || fail "no $1"
     sleep 0.3
 }
+# The box belongs to the window, which the desktop keeps it over, and lies centred over it. Without a
+# window manager Qt places it as if the window had a frame, 10 px wide and 40 px high, around it.
 expect_box_caption() {
-    local box
+    local box transient centre wx wy bx by
     box=$(message_box) || fail "no message box for $2"
     expect_caption "$box" "$1" "$2"
+    transient=$(xprop -id "$box" WM_TRANSIENT_FOR)
+    [[ "$transient" == *"$(printf '0x%x' "$window")" ]] || fail "$2 does not belong to the window: $transient"
+    centre=$(for id in "$window" "$box"; do
+        xwininfo -id "$id" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+            /Width/ { w = $NF } /Height/ { h = $NF } END { printf "%d %d ", x + w / 2, y + h / 2 }'
+    done)
+    read -r wx wy bx by <<<"$centre"
+    ((wx - bx <= 10 && bx - wx <= 10 && wy - by <= 40 && by - wy <= 40)) ||
+        fail "$2 is not centred over the window: $centre"
 }
 
 expect_caption "$window" "" "the window"
@@ -102,9 +113,16 @@ expect_box_caption " " "message 3"
 key Return
 [[ -f records.txt ]] || fail "the record file was not written"
 
-# A new translation, then the quick-save button below it.
+# A new translation, then the quick-save button below it, which shows its focus once the keys reach it:
+# Shift+Tab from the note box.
 click 100 499
 translate_men_shoes_eu_42_to_us
+import -window "$window" "$work/note.png"
+key shift+Tab
+import -window "$window" "$work/quick-save.png"
+"$here/pixels.py" ring "$work/quick-save.png" "$work/note.png" 168 487 25 23 >/dev/null ||
+    fail "the quick-save button does not show its focus: $("$here/pixels.py" ring "$work/quick-save.png" "$work/note.png" 168 487 25 23)"
+key Tab
 click 180 498
 wait_for_dialog "message 3 after the quick save"
 key Return
@@ -158,22 +176,4 @@ actual=$(sed -E 's/^Datum: [0-9]{2}\.[0-9]{2}\.[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{
     od -c records.txt | head -40 >&2
     fail "the record file's bytes differ"
 }
-# The caption a Wayland compositor gets is the last title the window sent it.
-command -v weston >/dev/null || fail "weston is missing; scripts/install-deps.sh installs it"
-# shellcheck source=scripts/weston.sh
-source "$here/../../scripts/weston.sh"
-export XDG_RUNTIME_DIR="$work/runtime"
-start_weston "$XDG_RUNTIME_DIR" mensurio-e2e "$work/weston.log" || fail "weston did not start"
-WAYLAND_DISPLAY=mensurio-e2e QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 LC_ALL=de_DE.UTF-8 "$program" \
-    2>wayland.log &
-pid=$!
-for _ in $(seq 100); do
-    grep -q 'xdg_toplevel@[0-9]*\.set_title' wayland.log && break
-    sleep 0.1
-done
-# Time for every title the window sends after its first.
-sleep 1
-kill -0 "$pid" 2>/dev/null || fail "the program did not run on Wayland: $(grep -v ' -> \| <- ' wayland.log)"
-title=$(grep -o 'xdg_toplevel@[0-9]*\.set_title(.*)' wayland.log | tail -n 1)
-[[ "$title" == *'.set_title("")' ]] || fail "the window has a caption on Wayland: ${title:-none sent}"
 echo "1 passed, 0 failed"

@@ -71,3 +71,20 @@ struct Window {
         return texts;
     }
 };
+
+// Men's shoes translated and saved as a user does in one of the save modes ("new", "extend" or "quick"),
+// the file dialog answered with path and the message that follows with OK.
+inline void translateAndSave(Window& w, const QString& mode, const QString& path) {
+    if (mode == "quick")
+        w.form.setDateiNamePfad(path);
+    translate(w.p, menShoes);
+    if (mode != "quick")
+        w.responder.answerFile(toolkit::DialogResult::OK, path);
+    w.responder.answerMessage(toolkit::DialogResult::OK);
+    if (mode == "new")
+        user::choose(w.p.neueDateiToolStripMenuItem);
+    else if (mode == "extend")
+        user::choose(w.p.dateiErweiternToolStripMenuItem);
+    else
+        user::click(w.p.button_Speichern);
+}

@@ -3,6 +3,8 @@
 #include "toolkit/platform/Fonts.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QRegion>
 
 #include <optional>
 
@@ -36,6 +38,15 @@ void applyDefaultFont() {
     if (!desktopFont)
         desktopFont = QApplication::font();
     QApplication::setFont(DefaultFont());
+}
+
+void drawFocusRing(QPainter& painter, const QRect& rect) {
+    const QRegion ring = QRegion(rect) - QRegion(rect.adjusted(focusRingWidth, focusRingWidth,
+                                                               -focusRingWidth, -focusRingWidth));
+    painter.save();
+    painter.setClipRegion(ring, Qt::IntersectClip);
+    painter.fillRect(rect, Qt::black);
+    painter.restore();
 }
 
 QFont Font(const QString& family, double points, FontStyle style, int) {

@@ -4,6 +4,9 @@
 #include <QFont>
 #include <QString>
 
+class QPainter;
+class QRect;
+
 namespace toolkit {
 
 // The named colours the window uses, with the values the platform gives them.
@@ -26,6 +29,11 @@ QFont DefaultFont();
 
 // Makes DefaultFont the application's font and keeps the desktop's as MessageBoxFont.
 void applyDefaultFont();
+
+// Where the keyboard focus is, once the keyboard is used: a black ring this wide on the inner edge of the
+// rectangle. Black stands out at least 6:1 against every colour the window has around its controls.
+inline constexpr int focusRingWidth = 2;
+void drawFocusRing(QPainter& painter, const QRect& rect);
 
 namespace SystemFonts {
 // The desktop's own font, which message boxes and file dialogs keep.

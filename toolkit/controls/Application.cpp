@@ -7,6 +7,7 @@
 #include "toolkit/platform/Process.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
@@ -22,14 +23,16 @@ namespace {
 
 DialogResponder* installedResponder = nullptr;
 bool exitRequested = false;
+QWidget* mainWindow = nullptr;
 
-// Fusion, with the menu strip drawn plain.
+// Fusion, with the menu strip drawn plain and the focus ring of Form's keyboard cues.
 class Style : public QProxyStyle {
 public:
     Style() : QProxyStyle(QStringLiteral("Fusion")) {}
 
     // Fusion underlines the menu strip and each of its items with a darker line; the strip is one plain
-    // area of its colour, and an item shows only its text until it is opened.
+    // area of its colour, and an item shows only its text until it is opened. The item the keyboard is
+    // on carries the focus ring.
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
         const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
@@ -42,9 +45,46 @@ public:
             QStyleOptionMenuItem text = *item;
             text.rect = item->rect.adjusted(0, 1, 0, -3);
             QCommonStyle::drawControl(element, &text, painter, widget);
+            if ((option->state & State_Selected) && (option->state & State_HasFocus))
+                drawFocusRing(*painter, option->rect);
         } else {
             QProxyStyle::drawControl(element, option, painter, widget);
         }
+    }
+
+    // Form's focus ring lies around the focused control and in front of its neighbours; it has no mask,
+    // so that it may lie on the control's own border where the control meets the window's edge.
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_FocusFrameHMargin || metric == PM_FocusFrameVMargin)
+            return focusRingWidth;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_FocusFrame_AboveWidget)
+            return 1;
+        if (hint == SH_FocusFrame_Mask)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+// Alt with a letter reaches a text box or a list as that letter on Linux, which a text box types and a
+// closed list takes as a pick; on the platform the window comes from both ignore it. Shortcuts and the
+// menu's Alt have seen the key before it gets here.
+class AltLetters : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            // AltGr arrives as Ctrl+Alt on some systems and types its character.
+            const bool alt =
+                (key->modifiers() & Qt::AltModifier) && !(key->modifiers() & Qt::ControlModifier);
+            if (alt && !key->text().isEmpty() && key->text().at(0).isPrint())
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
     }
 };
 
@@ -65,7 +105,7 @@ bool askToContinue(const QString& description) {
                     QStringLiteral("An unexpected error occurred:\n%1\n\nContinue to keep working, or quit "
                                    "the program.")
                         .arg(description),
-                    QMessageBox::NoButton, QApplication::activeWindow());
+                    QMessageBox::NoButton, dialogOwner());
     box.setTextFormat(Qt::PlainText);
     box.setFont(SystemFonts::MessageBoxFont());
     QPushButton* keepGoing = box.addButton(QStringLiteral("Continue"), QMessageBox::AcceptRole);
@@ -93,25 +133,39 @@ void runFromEventLoop(const std::function<void()>& call) {
 }
 
 // One style on every desktop, which paints the back colours the window asks for and lets Alt reach the menu.
-// Controls that name no font, the menus among them, take the default control font; a control laid out
-// before its own font arrives is so laid out in a face the window uses anyway.
+// Its own palette gives every colour the window does not name, whatever palette the desktop has: text is
+// black, fields white, faces light, as the platform the window was made for draws them. Controls that
+// name no font, the menus among them, take the default control font; a control laid out before its own
+// font arrives is so laid out in a face the window uses anyway.
 void Application::EnableVisualStyles() {
-    QApplication::setStyle(new Style);
+    auto* style = new Style;
+    QApplication::setStyle(style);
+    QApplication::setPalette(style->standardPalette());
     applyDefaultFont();
+    static AltLetters altLetters;
+    qApp->installEventFilter(&altLetters);
 }
 
 void Application::SetCompatibleTextRenderingDefault(bool) {}
 
 void Application::Run(Form& mainForm) {
     exitRequested = false;
+    mainWindow = mainForm.widget();
     mainForm.Show();
     if (!exitRequested)
         QApplication::exec();
+    mainWindow = nullptr;
 }
 
 void Application::Exit() {
     exitRequested = true;
     QApplication::exit(0);
+}
+
+QWidget* dialogOwner() {
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    return mainWindow;
 }
 
 void loadDesktopTranslations() {

@@ -39,13 +39,8 @@ protected:
         }
         if (pressed && !popup)
             option.rect.translate(1, 1);
+        // The focus shows as the window's focus ring around the button.
         style()->drawControl(QStyle::CE_PushButtonLabel, &option, &painter, this);
-        if (hasFocus()) {
-            QStyleOptionFocusRect focus;
-            focus.initFrom(this);
-            focus.rect = rect().adjusted(3, 3, -3, -3);
-            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
-        }
     }
 
     void enterEvent(QEnterEvent* event) override {

@@ -213,6 +213,11 @@ void ComboBox::setText(const QString& text) {
     }
 }
 
+void ComboBox::setAccessibleName(const QString& name) {
+    Control::setAccessibleName(name);
+    combo()->view()->setAccessibleName(name);
+}
+
 void ComboBox::setBackColor(const QColor& color) {
     // A list the user cannot type into is drawn as a button, so its face takes the colour too.
     setPaletteColor(*combo(), {QPalette::Base, QPalette::Button}, color);

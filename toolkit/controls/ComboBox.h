@@ -41,6 +41,9 @@ public:
     QString Text() const;
     void setText(const QString& text);
     void setBackColor(const QColor& color);
+    // Names the drop-down too, which Qt leaves nameless. On Linux Qt announces the list itself by its
+    // value once one is chosen, and by this name before.
+    void setAccessibleName(const QString& name) override;
 
     Event<> SelectedIndexChanged;
 

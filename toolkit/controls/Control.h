@@ -30,7 +30,7 @@ public:
     void setFont(const QFont& font);
     void setTabIndex(int tabIndex);
     // The name a screen reader announces for the control.
-    void setAccessibleName(const QString& name);
+    virtual void setAccessibleName(const QString& name);
     void Focus();
     int TabIndex() const { return tabIndex_; }
 

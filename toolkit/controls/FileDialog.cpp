@@ -1,8 +1,8 @@
 #include "toolkit/controls/FileDialog.h"
 
 #include "toolkit/base/Drawing.h"
+#include "toolkit/controls/Application.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -65,7 +65,7 @@ DialogResult FileDialog::ShowDialog() {
 
 FileDialogAnswer FileDialog::showReal(const FileDialogCall& call) const {
     // Qt's own dialog behaves the same on every desktop and under the test platform.
-    QFileDialog dialog(QApplication::activeWindow());
+    QFileDialog dialog(dialogOwner());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFont(SystemFonts::MessageBoxFont());
     dialog.setOption(QFileDialog::HideNameFilterDetails);

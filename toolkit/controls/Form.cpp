@@ -1,13 +1,19 @@
 #include "toolkit/controls/Form.h"
 
+#include "toolkit/base/Drawing.h"
 #include "toolkit/controls/Control.h"
 #include "toolkit/controls/Picture.h"
 #include "toolkit/platform/Window.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QFocusFrame>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QIcon>
+#include <QMenuBar>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QShowEvent>
@@ -18,10 +24,98 @@
 #include <cmath>
 
 namespace toolkit {
+namespace {
+
+// The window hides where the keyboard focus is until the keyboard is used, as the platform the window
+// comes from does, and from then on rings the focused control. The ring lies around the control, in
+// front of its neighbours; where the control meets the window's edge, on the control's own border.
+// A QFocusFrame, since Qt keeps those out of what a screen reader is told.
+class FocusRing : public QFocusFrame {
+public:
+    explicit FocusRing(QWidget* window) : QFocusFrame(window), window_(window) {
+        hide();
+        qApp->installEventFilter(this);
+        QObject::connect(qApp, &QApplication::focusChanged, this,
+                         [this](QWidget*, QWidget* now) { follow(now); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && !shown_) {
+            shown_ = true;
+            follow(QApplication::focusWidget());
+        }
+        return QFocusFrame::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        drawFocusRing(painter, rect() & QRect(mapFrom(window_, QPoint(0, 0)), window_->size()));
+    }
+
+private:
+    void follow(QWidget* focused) {
+        if (!shown_ || !focused || focused->window() != window_)
+            return;
+        if (focused == window_) {
+            setWidget(nullptr);
+            return;
+        }
+        // The control itself, not the part of it that holds the focus.
+        while (focused->parentWidget() != window_)
+            focused = focused->parentWidget();
+        // The menu strip rings the item the keyboard is on instead.
+        setWidget(qobject_cast<QMenuBar*>(focused) ? nullptr : focused);
+    }
+
+    QWidget* const window_;
+    bool shown_ = false;
+};
+
+// Qt announces a plain widget as a nameless filler; the window is a frame, named. A picture without a
+// name is decoration, which a screen reader does not meet among the window's controls.
+class WindowAccessible : public QAccessibleWidget {
+public:
+    explicit WindowAccessible(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
+
+    int childCount() const override { return int(told().size()); }
+
+    QAccessibleInterface* child(int index) const override {
+        const QList<QAccessibleInterface*> children = told();
+        return index >= 0 && index < children.size() ? children[index] : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return int(told().indexOf(const_cast<QAccessibleInterface*>(child)));
+    }
+
+private:
+    QList<QAccessibleInterface*> told() const {
+        QList<QAccessibleInterface*> children;
+        for (int i = 0; i < QAccessibleWidget::childCount(); ++i) {
+            QAccessibleInterface* child = QAccessibleWidget::child(i);
+            if (child && !(child->role() == QAccessible::Graphic && child->text(QAccessible::Name).isEmpty()))
+                children << child;
+        }
+        return children;
+    }
+};
+
+} // namespace
 
 class Form::Window : public QWidget {
 public:
-    explicit Window(Form& owner) : owner_(owner) {}
+    explicit Window(Form& owner) : owner_(owner) {
+        new FocusRing(this);
+        static const bool installed = [] {
+            QAccessible::installFactory([](const QString&, QObject* object) -> QAccessibleInterface* {
+                auto* window = dynamic_cast<Window*>(object);
+                return window ? new WindowAccessible(window) : nullptr;
+            });
+            return true;
+        }();
+        (void)installed;
+    }
 
 protected:
     void showEvent(QShowEvent* event) override {
@@ -71,6 +165,8 @@ void Form::setBackColor(const QColor& color) { setPaletteColor(*window_, {QPalet
 
 void Form::setIcon(const Picture& icon) { window_->setWindowIcon(QIcon(QPixmap::fromImage(icon.image()))); }
 
+void Form::setAccessibleName(const QString& name) { window_->setAccessibleName(name); }
+
 void Form::setMaximizeBox(bool maximizeBox) {
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                             Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -78,6 +174,7 @@ void Form::setMaximizeBox(bool maximizeBox) {
     if (maximizeBox)
         flags |= Qt::WindowMaximizeButtonHint;
     window_->setWindowFlags(flags);
+    maximizeBox_ = maximizeBox;
 }
 
 void Form::setAutoScaleDimensions(QSize dimensions) { autoScaleDimensions_ = dimensions; }
@@ -130,14 +227,20 @@ void Form::focusFirstTabStop() {
 void Form::Show() {
     if (!placed_) {
         placed_ = true;
-        // Centred on the screen the window opens on.
+        // Centred on the screen the window opens on; one larger than the screen keeps its caption row and
+        // its left edge on it, where the user can take hold of it.
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect available = screen->availableGeometry();
             QRect frame(QPoint(), window_->size());
-            frame.moveCenter(screen->availableGeometry().center());
+            frame.moveCenter(available.center());
+            frame.moveTopLeft(
+                {std::max(frame.left(), available.left()), std::max(frame.top(), available.top())});
             window_->move(frame.topLeft());
         }
     }
     platform::keepEmptyCaptionEmpty(*window_);
+    if (!maximizeBox_)
+        platform::offerNoResizeOrMaximize(*window_);
     window_->show();
 }
 

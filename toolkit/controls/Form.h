@@ -8,6 +8,7 @@
 #include <vector>
 
 class QColor;
+class QString;
 class QWidget;
 
 namespace toolkit {
@@ -38,6 +39,9 @@ public:
     void setClientSize(int width, int height);
     void setBackColor(const QColor& color);
     void setIcon(const Picture& icon);
+    // The name a screen reader announces for the window, whose caption stays empty.
+    void setAccessibleName(const QString& name);
+    // Without the maximize box the desktop offers neither maximizing nor resizing the fixed frame.
     void setMaximizeBox(bool maximizeBox);
     // The reference font dimensions the places and sizes were laid out for; when the window's font
     // measures otherwise, PerformAutoScale scales every place and size by the ratio.
@@ -63,6 +67,7 @@ private:
     std::unique_ptr<Window> window_;
     QSize autoScaleDimensions_{6, 13};
     bool placed_ = false;
+    bool maximizeBox_ = true;
 };
 
 } // namespace toolkit

@@ -21,4 +21,6 @@ void Label::setForeColor(const QColor& color) { setPaletteColor(*label(), {QPale
 
 void Label::setBackColor(const QColor& color) { setPaletteColor(*label(), {QPalette::Window}, color); }
 
+void Label::setBuddy(Control& control) { label()->setBuddy(control.widget()); }
+
 } // namespace toolkit

@@ -19,6 +19,9 @@ public:
     void setAlignment(Qt::Alignment alignment);
     void setForeColor(const QColor& color);
     void setBackColor(const QColor& color);
+    // The control this label captions. A screen reader on Linux names a list by its value and reads the
+    // caption through this relation; Qt makes it from a label's buddy.
+    void setBuddy(Control& control);
 
 private:
     QLabel* label() const;

@@ -1,9 +1,9 @@
 #include "toolkit/controls/MessageBox.h"
 
 #include "toolkit/base/Drawing.h"
+#include "toolkit/controls/Application.h"
 #include "toolkit/platform/Window.h"
 
-#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -33,7 +33,7 @@ DialogResult MessageBox::Show(const QString& text, const QString& caption, Messa
     if (DialogResponder* responder = dialogResponder())
         return responder->answerMessageBox({text, caption, buttons, icon});
 
-    QMessageBox box(qtIcon(icon), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox box(qtIcon(icon), caption, text, QMessageBox::NoButton, dialogOwner());
     box.setTextFormat(Qt::PlainText);
     box.setFont(SystemFonts::MessageBoxFont());
     QPushButton* ok = box.addButton(QMessageBox::Ok);

@@ -2,6 +2,8 @@
 
 #include "toolkit/controls/Picture.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFrame>
 #include <QPainter>
 
@@ -20,9 +22,24 @@ protected:
     }
 };
 
+QAccessibleInterface* pictureAccessible(const QString&, QObject* object) {
+    auto* picture = dynamic_cast<PictureWidget*>(object);
+    return picture ? new QAccessibleWidget(picture, QAccessible::Graphic) : nullptr;
+}
+
+PictureWidget* newPictureWidget() {
+    // Installed before the first picture's interface is asked for, as for the radio buttons.
+    static const bool installed = [] {
+        QAccessible::installFactory(pictureAccessible);
+        return true;
+    }();
+    (void)installed;
+    return new PictureWidget;
+}
+
 } // namespace
 
-PictureBox::PictureBox() : Control(new PictureWidget) {}
+PictureBox::PictureBox() : Control(newPictureWidget()) {}
 
 void PictureBox::setBackColor(const QColor& color) { setPaletteColor(*widget(), {QPalette::Window}, color); }
 

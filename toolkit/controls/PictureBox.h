@@ -11,6 +11,8 @@ namespace toolkit {
 enum class BorderStyle { None, Fixed3D };
 
 // A plain area in its back colour, with a background picture scaled to fit, proportions kept, centred.
+// A screen reader meets a picture as a graphic under its accessible name; one without a name is
+// decoration, which the window keeps from the screen reader.
 class PictureBox : public Control {
 public:
     PictureBox();

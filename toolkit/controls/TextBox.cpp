@@ -5,18 +5,14 @@
 
 #include <QLineEdit>
 
-#include <limits>
-
 namespace toolkit {
 namespace {
 
 QWidget* makeEditor(TextBox::Lines lines) {
     if (lines == TextBox::Lines::Multi)
         return new LineView;
-    auto* edit = new QLineEdit;
-    // QLineEdit keeps at most 32767 characters unless told otherwise; a text box has no limit.
-    edit->setMaxLength(std::numeric_limits<int>::max());
-    return edit;
+    // QLineEdit keeps at most 32767 characters and cuts a longer paste there, as a text box does.
+    return new QLineEdit;
 }
 
 } // namespace

@@ -6,7 +6,13 @@ namespace toolkit::platform {
 
 // Qt gives the desktop the program's name as the caption of a window whose title is empty, on X11 and
 // on Wayland alike; the platform's windows show an empty title bar. Called just before the window shows,
-// this gives the desktop an empty caption for an empty title; any other title is left to Qt.
+// this gives the desktop an empty caption for an empty title from the first moment on; any other title
+// is left to Qt.
 void keepEmptyCaptionEmpty(QWidget& window);
+
+// Called just before a fixed-size window shows: the desktop offers neither resizing nor maximizing it,
+// neither a resize border nor a maximize button or command, and keeps moving, minimizing and closing.
+// (On Windows the window gets the fixed dialog frame.)
+void offerNoResizeOrMaximize(QWidget& window);
 
 } // namespace toolkit::platform

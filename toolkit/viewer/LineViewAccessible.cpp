@@ -3,18 +3,22 @@
 #include "toolkit/viewer/LineView.h"
 
 #include <QAccessibleWidget>
-#include <QScrollBar>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
-#include <climits>
-#include <cmath>
 
 namespace toolkit {
+namespace {
+
+// The most UTF-16 units one answer carries, 1 MiB: a whole text of hundreds of megabytes would be more
+// than one message on the accessibility bus may hold, and the bus would drop the program for it.
+constexpr int readAtOnce = 1 << 19;
+
+} // namespace
 
 // The view's text, caret and selection for a screen reader, counted in UTF-16 units with "\n" line ends
 // as Qt's accessibility interface counts them; a text longer than an int reaches clamps there. The counts
-// are made from the bytes only when a reader asks.
+// come from the view's line index, which makes them from the bytes only when a reader asks.
 class LineViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit LineViewAccessible(LineView* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
@@ -45,20 +49,20 @@ public:
     void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
     void removeSelection(int) override { setSelection(0, cursorPosition(), cursorPosition()); }
     void setSelection(int, int startOffset, int endOffset) override {
-        view()->anchor_ = view()->plainPosition(startOffset);
-        view()->moveCaret(view()->plainPosition(endOffset), true);
+        view()->select(index().plainPosition(startOffset), index().plainPosition(endOffset));
     }
 
-    int cursorPosition() const override { return offset(view()->caret_); }
+    int cursorPosition() const override { return offset(view()->caret()); }
     void setCursorPosition(int position) override {
-        view()->moveCaret(view()->plainPosition(position), false);
+        const TextPosition place = index().plainPosition(position);
+        view()->select(place, place);
     }
 
     QString text(QAccessible::Text kind) const override { return QAccessibleWidget::text(kind); }
     QString text(int startOffset, int endOffset) const override {
-        if (startOffset >= endOffset)
-            return QString();
-        return view()->textBetween(view()->plainPosition(startOffset), view()->plainPosition(endOffset));
+        int start = startOffset;
+        int end = endOffset;
+        return bounded(startOffset, &start, &end);
     }
     // The whole text is never built for these: a line, or an item of the piece of a line around the
     // offset, is all a reader asks for.
@@ -68,20 +72,19 @@ public:
         if (boundary == QAccessible::NoBoundary) {
             *startOffset = 0;
             *endOffset = characterCount();
-            return text(0, *endOffset);
+            return bounded(at, startOffset, endOffset);
         }
         if (at < 0 || at > characterCount())
             return QString();
-        const LineView::Position position = view()->plainPosition(at);
-        const qsizetype lineStart = view()->plainStart(position.line);
+        const TextPosition position = index().plainPosition(at);
         if (boundary == QAccessible::LineBoundary || boundary == QAccessible::ParagraphBoundary) {
-            const qsizetype length = view()->unitsIn(position.line, 0, view()->lineLength(position.line));
-            *startOffset = LineView::clampToInt(lineStart);
-            *endOffset =
-                LineView::clampToInt(std::min<qsizetype>(view()->plainLength(), lineStart + length + 1));
-            return text(*startOffset, *endOffset);
+            const qsizetype lineStart = index().plainStart(position.line);
+            const qsizetype length = index().plainLineLength(position.line);
+            *startOffset = clampToInt(lineStart);
+            *endOffset = clampToInt(std::min<qsizetype>(index().plainLength(), lineStart + length + 1));
+            return bounded(at, startOffset, endOffset);
         }
-        if (position.column == view()->lineLength(position.line)) {
+        if (position.column == index().lineLength(position.line)) {
             // The line end is an item of its own.
             *startOffset = at;
             *endOffset = std::min(characterCount(), at + 1);
@@ -93,7 +96,7 @@ public:
         const auto [start, end] = view()->itemAt(position, kind);
         *startOffset = offset(start);
         *endOffset = offset(end);
-        return view()->textBetween(start, end);
+        return index().text(start, end);
     }
     QString textBeforeOffset(int at, QAccessible::TextBoundaryType boundary, int* startOffset,
                              int* endOffset) const override {
@@ -112,18 +115,10 @@ public:
         return end >= 0 && end < characterCount() ? textAtOffset(end, boundary, startOffset, endOffset)
                                                   : QString();
     }
-    int characterCount() const override { return LineView::clampToInt(view()->plainLength()); }
+    int characterCount() const override { return clampToInt(index().plainLength()); }
 
     QRect characterRect(int at) const override {
-        const LineView::Position position = view()->plainPosition(at);
-        const qreal left = view()->screenX(position);
-        const qreal right = position.column < view()->lineLength(position.line)
-                                ? view()->screenX(view()->moved(position, LineView::Motion::NextChar))
-                                : left + view()->averageCharWidth_;
-        const qsizetype row = position.line - view()->verticalScrollBar()->value();
-        const QRect inViewport(LineView::clampToInt(qsizetype(std::floor(left))) + LineView::margin,
-                               LineView::clampToInt(LineView::margin + row * view()->rowHeight_),
-                               std::max(1, int(std::ceil(right - left))), view()->rowHeight_);
+        const QRect inViewport = view()->characterRect(index().plainPosition(at));
         return QRect(view()->viewport()->mapToGlobal(inViewport.topLeft()), inViewport.size());
     }
     int offsetAtPoint(const QPoint& point) const override {
@@ -138,8 +133,23 @@ public:
 
 private:
     LineView* view() const { return static_cast<LineView*>(widget()); }
-    int offset(LineView::Position position) const {
-        return LineView::clampToInt(view()->plainOffset(position));
+    const LineIndex& index() const { return view()->index(); }
+    int offset(TextPosition position) const { return clampToInt(index().plainOffset(position)); }
+
+    // The text from start to end, or as much of it around at as one answer carries; start and end become
+    // the offsets of what it holds.
+    QString bounded(int at, int* start, int* end) const {
+        if (*start >= *end)
+            return QString();
+        if (*end - *start > readAtOnce) {
+            *start = std::clamp(at - readAtOnce / 2, *start, *end - readAtOnce);
+            *end = *start + readAtOnce;
+        }
+        const TextPosition from = index().plainPosition(*start);
+        const TextPosition to = index().plainPosition(*end);
+        *start = offset(from);
+        *end = offset(to);
+        return index().text(from, to);
     }
 };
 

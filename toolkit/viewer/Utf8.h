@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <vector>
@@ -102,16 +103,38 @@ inline void appendUtf8(QString& text, const char* bytes, qsizetype size, std::ve
         units->push_back(int(size));
 }
 
-// How many UTF-16 units the UTF-8 bytes make.
-inline qsizetype utf16Length(const char* bytes, qsizetype size) {
-    if (isAscii(bytes, size))
+// Where the character that holds the byte at at starts: at itself, or the lead of a valid sequence of up
+// to four bytes over it.
+inline qsizetype utf8CharStart(const char* bytes, qsizetype at, qsizetype size) {
+    const auto* text = reinterpret_cast<const uchar*>(bytes);
+    if (at >= size)
         return size;
+    for (qsizetype lead = at; lead >= 0 && lead >= at - 3; --lead) {
+        if (!isUtf8Continuation(text[lead]))
+            return utf8At(text + lead, text + size).length > at - lead ? lead : at;
+    }
+    return at;
+}
+
+// How many UTF-16 units the UTF-8 bytes make, 64 KiB at a time: valid UTF-8 has one for each byte that
+// starts a character and one more for each four-byte character, which is quick to count.
+inline qsizetype utf16Length(const char* bytes, qsizetype size) {
+    constexpr qsizetype chunk = 1 << 16;
     const auto* data = reinterpret_cast<const uchar*>(bytes);
     qsizetype length = 0;
-    for (const uchar* at = data; at < data + size;) {
-        const Utf8Char read = utf8At(at, data + size);
-        length += read.c > 0xFFFF ? 2 : 1;
-        at += read.length;
+    for (qsizetype from = 0; from < size;) {
+        const qsizetype to = size - from <= chunk ? size : utf8CharStart(bytes, from + chunk, size);
+        if (QByteArrayView(bytes + from, to - from).isValidUtf8()) {
+            for (qsizetype at = from; at < to; ++at)
+                length += qsizetype(!isUtf8Continuation(data[at])) + qsizetype(data[at] >= 0xF0);
+        } else {
+            for (const uchar* at = data + from; at < data + to;) {
+                const Utf8Char read = utf8At(at, data + to);
+                length += read.c > 0xFFFF ? 2 : 1;
+                at += read.length;
+            }
+        }
+        from = to;
     }
     return length;
 }

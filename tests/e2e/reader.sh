@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# The real program under a real X server with a desktop's accessibility bus, showing a file of 200 MB as a
+# user and a screen reader meet it: the pointer shows the busy cursor while the file is read, and a screen
+# reader that asks for the whole text gets a part of it and finds the program on the bus afterwards.
+# Usage: reader.sh path/to/mensurio
+set -euo pipefail
+
+program=$(realpath "$1")
+here=$(dirname "$(realpath "$0")")
+if [[ -z "${MENSURIO_IN_XVFB:-}" ]]; then
+    MENSURIO_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" dbus-run-session -- "$0" "$@"
+fi
+
+work=$(mktemp -d)
+pid="" bus="" watch=""
+trap 'kill $pid $bus $watch 2>/dev/null || true; rm -rf "$work"' EXIT
+cd "$work"
+export HOME="$work"
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+launcher=/usr/libexec/at-spi-bus-launcher
+[[ -x "$launcher" ]] || fail "no $launcher; scripts/install-deps.sh installs at-spi2-core"
+"$launcher" --launch-immediately &
+bus=$!
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+
+# 64 lines of 2.9 MB of Cyrillic each: more than one message on the bus may carry, and lines long enough
+# that counting them for each question would be slow.
+python3 - <<'EOF'
+line = ("Размер обуви " * 121_000).encode() + b"\r\n"
+with open("long-lines.txt", "wb") as out:
+    for _ in range(64):
+        out.write(line)
+EOF
+(($(stat -c %s long-lines.txt) > 185000000)) || fail "the file is too small"
+
+LC_ALL=de_DE.UTF-8 "$program" &
+pid=$!
+window=$(timeout 30 xdotool search --sync --onlyvisible --class mensurio | head -n 1) || fail "no window"
+xdotool windowfocus --sync "$window"
+sleep 0.5
+# shellcheck source=tests/e2e/input.sh
+source "$here/input.sh"
+
+# The pointer's cursor image as the X server shows it, one line per change, until killed.
+cursors() {
+    python3 -u - "$@" <<'EOF'
+import ctypes, hashlib, sys, time
+
+
+class Image(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                ("serial", ctypes.c_ulong), ("pixels", ctypes.POINTER(ctypes.c_ulong)),
+                ("atom", ctypes.c_ulong), ("name", ctypes.c_char_p)]
+
+
+x11 = ctypes.CDLL("libX11.so.6")
+fixes = ctypes.CDLL("libXfixes.so.3")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+fixes.XFixesGetCursorImage.restype = ctypes.POINTER(Image)
+fixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+display = x11.XOpenDisplay(None)
+last = None
+for _ in range(int(float(sys.argv[1]) / 0.01)):
+    image = fixes.XFixesGetCursorImage(display).contents
+    pixels = bytes(memoryview((ctypes.c_ulong * (image.width * image.height)).from_address(
+        ctypes.addressof(image.pixels.contents))))
+    shape = hashlib.sha1(pixels).hexdigest()[:12]
+    if shape != last:
+        print(shape)
+        last = shape
+    time.sleep(0.01)
+EOF
+}
+
+# The cursors of the window where the viewer will show, before it opens.
+xdotool mousemove --window "$window" 200 300
+sleep 0.3
+before=$(cursors 0.2)
+
+key alt Down Return
+message_box() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -v "^$window\$" | head -n 1; }
+for _ in $(seq 50); do
+    [[ -n "$(message_box)" ]] && break
+    sleep 0.1
+done
+[[ -n "$(message_box)" ]] || fail "no open dialog"
+sleep 0.3
+xdotool type --delay 30 "$work/long-lines.txt"
+xdotool mousemove --window "$window" 200 300
+cursors 20 >"$work/cursors" &
+watch=$!
+xdotool key --clearmodifiers Return
+colour_at() { import -window "$window" -format "%[pixel:p{$1,$2}]" info:; }
+for _ in $(seq 150); do
+    [[ "$(colour_at 200 300)" == "srgb(245,245,245)" ]] && break
+    sleep 0.1
+done
+[[ "$(colour_at 200 300)" == "srgb(245,245,245)" ]] || fail "the viewer did not open"
+sleep 0.5
+kill "$watch"
+wait "$watch" 2>/dev/null || true
+after=$(cursors 0.2 | tail -n 1)
+seen=$(grep -v -x -F -e "$before" -e "$after" "$work/cursors" || true)
+[[ -n "$seen" ]] || fail "no busy cursor while the file was read: $(tr '\n' ' ' <"$work/cursors")"
+[[ "$after" == "$(tail -n 1 "$work/cursors")" ]] || fail "the busy cursor stayed after the first screen"
+
+# A screen reader asks for the whole text, then for the caret and the first line.
+timeout 60 /usr/bin/python3 - <<'EOF' || fail "the screen reader's questions failed"
+import sys
+import pyatspi
+
+
+def find(node):
+    if node.getRoleName() == "text" and "multi line" in [pyatspi.stateToString(s) for s in node.getState().getStates()]:
+        return node
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            found = find(child)
+            if found is not None:
+                return found
+    return None
+
+
+def program():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name.lower() == "mensurio":
+            return app
+    return None
+
+
+viewer = find(program())
+if viewer is None:
+    sys.exit("no viewer in the accessible tree")
+text = viewer.queryText()
+count = text.characterCount
+whole = text.getText(0, -1)
+if not 0 < len(whole) <= 1 << 20 or not whole.startswith("Размер обуви"):
+    sys.exit(f"the whole text came as {len(whole)} characters of {count}")
+if program() is None:
+    sys.exit("the program left the accessibility bus")
+line, start, end = text.getTextAtOffset(text.caretOffset, pyatspi.TEXT_BOUNDARY_LINE_START)
+if start != 0 or not line.startswith("Размер"):
+    sys.exit(f"the first line came as {len(line)} characters from {start}")
+EOF
+kill -0 "$pid" || fail "the program ended"
+echo "the busy cursor showed, and a screen reader read a 186 MB file and kept the program on the bus"

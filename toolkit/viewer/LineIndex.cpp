@@ -1,0 +1,252 @@
+#include "toolkit/viewer/LineIndex.h"
+
+#include "toolkit/viewer/LineEnds.h"
+#include "toolkit/viewer/Utf8.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace toolkit {
+namespace {
+
+// Every 64th line start is kept; the others are found by scanning from the nearest kept one.
+constexpr qsizetype blockLines = 64;
+// Lines at least this long keep their end in the index, so that looking up their neighbours never scans
+// them.
+constexpr qsizetype longLineBytes = 16384;
+// A long line's UTF-16 units are kept for each piece of this many bytes.
+constexpr qsizetype chunkBytes = 1 << 16;
+constexpr qsizetype progressBytes = 1 << 24;
+
+} // namespace
+
+LineIndex::LineIndex(QByteArray bytes, void (*progress)()) : progress_(progress) {
+    const char* text = bytes.constData();
+    const qsizetype size = bytes.size();
+    textStart_ = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    qsizetype start = textStart_;
+    qsizetype line = 0;
+    qsizetype longestLength = 0;
+    const auto ended = [&](qsizetype end, qsizetype next) {
+        if (end - start > longestLength) {
+            longestLength = end - start;
+            longest_ = line;
+        }
+        if (end - start >= longLineBytes)
+            longLines_.push_back(LongLine{line, Span{start, end, next}, {}});
+        ++line;
+        if (line % blockLines == 0)
+            blockStarts_.push_back(next);
+        start = next;
+    };
+    // Every byte that may end a line is looked at once, sixteen at a time where the processor allows,
+    // since files of many millions of lines are indexed whole.
+    qsizetype at = start;
+#if defined(__SSE2__)
+    for (; at + 16 <= size; at += 16) {
+        if (progress && at % progressBytes == 0)
+            progress();
+        for (unsigned bits = lineEndBits(text + at); bits; bits &= bits - 1) {
+            const qsizetype end = at + __builtin_ctz(bits);
+            // The LF of a CR LF and the bytes of a separator were taken with the line end they belong to.
+            if (end < start)
+                continue;
+            if (const int length = lineEndLength(text, end, size))
+                ended(end, end + length);
+        }
+    }
+#endif
+    for (; at < size; ++at) {
+        if (at < start)
+            continue;
+        if (const int length = lineEndLength(text, at, size))
+            ended(at, at + length);
+    }
+    // The last line, empty after a last line end, has no end of its own.
+    if (size - start > longestLength)
+        longest_ = line;
+    if (size - start >= longLineBytes)
+        longLines_.push_back(LongLine{line, Span{start, size, size}, {}});
+    count_ = line + 1;
+    bytes_ = std::move(bytes);
+}
+
+LineIndex::Span LineIndex::span(qsizetype line) const {
+    if (line == lastLine_)
+        return lastSpan_;
+    const char* text = bytes_.constData();
+    const qsizetype size = bytes_.size();
+    const qsizetype block = line / blockLines;
+    qsizetype current = block * blockLines;
+    qsizetype at = blockStart(block);
+    if (lastLine_ >= current && lastLine_ < line) {
+        current = lastLine_ + 1;
+        at = lastSpan_.next;
+    }
+    auto longLine =
+        std::lower_bound(longLines_.begin(), longLines_.end(), current,
+                         [](const LongLine& each, qsizetype number) { return each.line < number; });
+    Span found;
+    for (;; ++current) {
+        if (longLine != longLines_.end() && longLine->line == current) {
+            found = longLine->span;
+            ++longLine;
+        } else {
+            const qsizetype end = findLineEnd(text, at, size);
+            found = Span{at, end, end < size ? end + lineEndLength(text, end, size) : size};
+        }
+        if (current == line)
+            break;
+        at = found.next;
+    }
+    lastLine_ = line;
+    lastSpan_ = found;
+    return found;
+}
+
+qsizetype LineIndex::lineLength(qsizetype line) const {
+    const Span found = span(line);
+    return found.end - found.start;
+}
+
+QString LineIndex::text(TextPosition from, TextPosition to) const {
+    return plainText(bytes_, byteOffset(from), byteOffset(to));
+}
+
+QString LineIndex::plainText(const QByteArray& bytes, qsizetype start, qsizetype end) {
+    QString text;
+    text.reserve(end - start);
+    const char* data = bytes.constData();
+    for (qsizetype at = start; at < end;) {
+        const qsizetype lineEnd = findLineEnd(data, at, end);
+        appendUtf8(text, data + at, lineEnd - at, nullptr);
+        if (lineEnd == end)
+            break;
+        text += u'\n';
+        at = lineEnd + lineEndLength(data, lineEnd, bytes.size());
+    }
+    return text;
+}
+
+const LineIndex::LongLine* LineIndex::longLine(qsizetype line) const {
+    const auto found =
+        std::lower_bound(longLines_.begin(), longLines_.end(), line,
+                         [](const LongLine& each, qsizetype number) { return each.line < number; });
+    return found != longLines_.end() && found->line == line ? &*found : nullptr;
+}
+
+qsizetype LineIndex::blockStart(qsizetype block) const {
+    return block == 0 ? textStart_ : blockStarts_[size_t(block - 1)];
+}
+
+qsizetype LineIndex::chunkStart(const LongLine& line, qsizetype chunk) const {
+    const qsizetype length = line.span.end - line.span.start;
+    return utf8CharStart(bytes_.constData() + line.span.start, std::min(length, chunk * chunkBytes), length);
+}
+
+void LineIndex::countChunks(const LongLine& line, qsizetype upTo) const {
+    const qsizetype chunks = (line.span.end - line.span.start) / chunkBytes + 1;
+    upTo = std::min(upTo, chunks);
+    std::vector<qsizetype>& units = line.chunkUnits;
+    if (units.empty())
+        units.push_back(0);
+    const char* data = bytes_.constData() + line.span.start;
+    while (qsizetype(units.size()) <= upTo) {
+        const qsizetype chunk = qsizetype(units.size()) - 1;
+        const qsizetype from = chunkStart(line, chunk);
+        units.push_back(units.back() + utf16Length(data + from, chunkStart(line, chunk + 1) - from));
+    }
+}
+
+qsizetype LineIndex::unitsBefore(qsizetype line, qsizetype column) const {
+    const LongLine* kept = longLine(line);
+    if (!kept)
+        return utf16Length(lineData(line), column);
+    // A chunk starts at its multiple of 64 KiB or a few bytes before it, never after.
+    const qsizetype chunk = column / chunkBytes;
+    countChunks(*kept, chunk);
+    const qsizetype from = chunkStart(*kept, chunk);
+    return kept->chunkUnits[size_t(chunk)] +
+           utf16Length(bytes_.constData() + kept->span.start + from, column - from);
+}
+
+const std::vector<qsizetype>& LineIndex::plainLineStarts(qsizetype block) const {
+    if (block == plainBlock_)
+        return plainLineStarts_;
+    plainBlock_ = -1;
+    plainLineStarts_.clear();
+    qsizetype start = plainStart(block * blockLines);
+    const qsizetype last = std::min(count_, (block + 1) * blockLines);
+    for (qsizetype line = block * blockLines; line < last; ++line) {
+        plainLineStarts_.push_back(start);
+        start += plainLineLength(line) + 1;
+    }
+    plainLineStarts_.push_back(start);
+    plainBlock_ = block;
+    return plainLineStarts_;
+}
+
+qsizetype LineIndex::plainStart(qsizetype line) const {
+    const qsizetype block = line / blockLines;
+    if (line % blockLines != 0)
+        return plainLineStarts(block)[size_t(line % blockLines)];
+    if (plainBlockStarts_.empty())
+        plainBlockStarts_.push_back(0);
+    while (qsizetype(plainBlockStarts_.size()) <= block) {
+        // A block is counted in one piece: every line end is one unit in UTF-16 already, but CR LF.
+        const qsizetype built = qsizetype(plainBlockStarts_.size());
+        const qsizetype from = blockStart(built - 1);
+        const qsizetype to = blockStart(built);
+        const char* data = bytes_.constData();
+        qsizetype pairs = 0;
+        for (const char* at = data + from;
+             (at = static_cast<const char*>(std::memchr(at, '\r', size_t(data + to - at)))); ++at)
+            pairs += at + 1 < data + to && at[1] == '\n';
+        qsizetype units = plainBlockStarts_.back() - pairs;
+        for (qsizetype at = from; at < to;) {
+            const qsizetype slice =
+                to - at <= progressBytes ? to : utf8CharStart(data, at + progressBytes, to);
+            units += utf16Length(data + at, slice - at);
+            at = slice;
+            if (progress_)
+                progress_();
+        }
+        plainBlockStarts_.push_back(units);
+    }
+    return plainBlockStarts_[size_t(block)];
+}
+
+qsizetype LineIndex::plainLength() const {
+    if (plainLength_ < 0) {
+        const qsizetype last = count_ - 1;
+        plainLength_ = plainStart(last) + plainLineLength(last);
+    }
+    return plainLength_;
+}
+
+TextPosition LineIndex::plainPosition(qsizetype offset) const {
+    // Knowing the length builds the start of every block.
+    offset = std::clamp<qsizetype>(offset, 0, plainLength());
+    const auto below = [](const std::vector<qsizetype>& starts, qsizetype value) {
+        return qsizetype(std::upper_bound(starts.begin(), starts.end(), value) - starts.begin()) - 1;
+    };
+    // The last block's start is that of the line after the last, when the text ends in a full block.
+    const qsizetype block = std::min(below(plainBlockStarts_, offset), (count_ - 1) / blockLines);
+    const std::vector<qsizetype>& starts = plainLineStarts(block);
+    const qsizetype line = block * blockLines + std::min(below(starts, offset), qsizetype(starts.size()) - 2);
+    const qsizetype units = offset - starts[size_t(line % blockLines)];
+    const Span found = span(line);
+    const char* data = bytes_.constData() + found.start;
+    const qsizetype length = found.end - found.start;
+    const LongLine* kept = longLine(line);
+    if (!kept)
+        return TextPosition{line, utf8Advance(data, length, units)};
+    countChunks(*kept, length / chunkBytes + 1);
+    const qsizetype chunk = below(kept->chunkUnits, units);
+    const qsizetype from = chunkStart(*kept, std::min(chunk, qsizetype(kept->chunkUnits.size()) - 2));
+    const qsizetype before =
+        kept->chunkUnits[size_t(std::min(chunk, qsizetype(kept->chunkUnits.size()) - 2))];
+    return TextPosition{line, from + utf8Advance(data + from, length - from, units - before)};
+}
+
+} // namespace toolkit
