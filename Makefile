@@ -2,6 +2,7 @@
 # where make itself is missing). Each target installs the Debian packages it needs first.
 # CI=true selects the preset that turns warnings into errors.
 PRESET ?= $(if $(filter true,$(CI)),ci,dev)
+WINDOWS_PRESET ?= $(if $(filter true,$(CI)),windows-ci,windows)
 
 # Every time stamp a build writes, in the program's resources and in the package, is the date of the
 # latest changelog entry, so that the same sources give the same package.
@@ -18,7 +19,7 @@ test: PURPOSES = run test
 bench: PURPOSES = run test release
 format format-check: PURPOSES = release
 
-.PHONY: all deps configure build run test bench package format format-check clean
+.PHONY: all deps configure build run test bench package windows windows-test format format-check clean
 
 all: build
 
@@ -43,6 +44,14 @@ bench: build
 package: build
 	cd build && cpack
 
+# The Windows program and its installer in build-windows/, cross-built; the first run also builds Windows'
+# Qt, once, into a cache outside the clone.
+windows:
+	scripts/windows/build.sh $(WINDOWS_PRESET)
+
+windows-test:
+	scripts/windows/build.sh $(WINDOWS_PRESET) test
+
 format: deps
 	@scripts/format.sh
 
@@ -50,4 +59,4 @@ format-check: deps
 	@scripts/format.sh --check
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-windows

@@ -9,6 +9,8 @@
 # The make targets name the purposes they need, so each installs only its own.
 set -euo pipefail
 
+# The Windows build uses Debian's Qt as the host Qt that Windows' Qt is built with, and dpkg-dev unpacks
+# Qt's own source from Debian's qt6-base source package.
 # dbus-x11 gives the accessibility bus the session bus it asks for; apt would otherwise pick
 # dbus-user-session, which brings systemd along as the init system.
 declare -A purposes=(
@@ -19,7 +21,9 @@ declare -A purposes=(
         at-spi2-core dbus-bin dbus-daemon dbus-x11 python3-pyatspi strace e2fsprogs mount"
     [release]="git clang-format libbenchmark-dev lintian devscripts desktop-file-utils
         appstream appstream-compose"
-    [windows]="g++-mingw-w64-x86-64-posix wine msitools"
+    [windows]="g++ cmake make ninja-build dpkg-dev xz-utils qt6-base-dev qt6-base-dev-tools libgl-dev
+        g++-mingw-w64-x86-64-posix wine wine64 fonts-wine wixl msitools icoutils
+        qt6-translations-l10n fonts-dejavu-core locales xvfb xauth xdotool imagemagick x11-utils openbox"
 )
 
 usage() {

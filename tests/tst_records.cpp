@@ -10,6 +10,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 using namespace toolkit;
 
 namespace {
@@ -118,15 +122,53 @@ private slots:
         writeBytes(path, "old records that the user agreed to replace\r\n");
         const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
         QFile::setPermissions(path, permissions);
+#ifdef Q_OS_WIN
+        // Windows keeps no such permissions; its attributes stand for them.
+        const DWORD attributes = FILE_ATTRIBUTE_HIDDEN;
+        QVERIFY(SetFileAttributesW(reinterpret_cast<const wchar_t*>(path.utf16()), attributes));
+#endif
         w.responder.answerFile(DialogResult::OK, path);
         w.responder.answerMessage(DialogResult::OK);
         user::choose(w.p.neueDateiToolStripMenuItem);
         QCOMPARE(bytesOf(path), germanRecord);
         // The new file takes the old one's place whole, with its permissions, and nothing else stays.
+#ifdef Q_OS_WIN
+        QCOMPARE(GetFileAttributesW(reinterpret_cast<const wchar_t*>(path.utf16())) & attributes, attributes);
+#else
         QCOMPARE(permissionsOf(path), permissions);
+#endif
         QCOMPARE(QDir(folder.path()).entryList({"replaced.txt*"}, QDir::Files | QDir::Hidden),
                  QStringList{"replaced.txt"});
     }
+
+#ifdef Q_OS_WIN
+    void aRecordGoesIntoAPathLongerThanWindowsOldLimitAndIsShown() {
+        // Past 260 characters Windows takes a path only in its long form, which Qt's own file calls do not
+        // use without the system's consent: the folders and the clean-up go through Windows itself.
+        const auto longForm = [](const QString& path) {
+            return std::wstring(LR"(\\?\)") + QDir::toNativeSeparators(path).toStdWString();
+        };
+        QStringList folders{folder.path()};
+        while (folders.last().size() < 300) {
+            folders << folders.last() + "/" + QString(40, QChar(u'ä'));
+            QVERIFY(CreateDirectoryW(longForm(folders.last()).c_str(), nullptr));
+        }
+        const QString path = folders.last() + "/records.txt";
+        Window w;
+        translate(w.p, menShoes);
+        w.responder.answerFile(DialogResult::OK, path);
+        w.responder.answerMessage(DialogResult::OK);
+        user::choose(w.p.neueDateiToolStripMenuItem);
+        w.responder.answerFile(DialogResult::OK, path);
+        user::choose(w.p.dateiÖffnenToolStripMenuItem);
+        const bool removed = DeleteFileW(longForm(path).c_str());
+        for (qsizetype i = folders.size() - 1; i > 0; --i)
+            RemoveDirectoryW(longForm(folders[i]).c_str());
+        QCOMPARE(w.messageTexts(), QStringList{"Speichern erfolgreich!"});
+        QCOMPARE(w.p.textBoxDateiInhalt.Text(), QString::fromUtf8(germanRecord).replace("\r\n", "\n"));
+        QVERIFY(removed);
+    }
+#endif
 
     void extendingAFile_data() {
         QTest::addColumn<QByteArray>("before");

@@ -12,8 +12,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 #include <optional>
+
+#ifdef Q_OS_WIN
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <windows.h>
+#else
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -23,17 +30,21 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using namespace toolkit;
 
 // Saving where things go wrong: full disks, folders without write permission, paths that are no plain
 // file, and two instances writing one file. Root writes into any folder, so this suite runs as an
-// unprivileged user; its CTest entry runs it as nobody when the tests run as root.
+// unprivileged user; its CTest entry runs it as nobody when the tests run as root. On Windows the paths
+// that are no file on a disk are its own (pipes, reserved device names), and a read-only file stands for
+// one the user may not write.
 
 namespace {
 
 const char* const notSaved = "Speichern nicht m\xC3\xB6glich.";
 
+#ifndef Q_OS_WIN
 // Lowers the largest file this process may write, as a full disk would stop it.
 class FileSizeLimit {
 public:
@@ -53,6 +64,7 @@ private:
     rlimit saved_{};
     void (*previousSignal_)(int) = nullptr;
 };
+#endif
 
 // A record that says which writer wrote it, and which of its records it is, in the note.
 QByteArray recordOf(int writer, int index) {
@@ -61,6 +73,7 @@ QByteArray recordOf(int writer, int index) {
                  QString(" - Notiz:\t\tSchreiber %1, Eintrag %2\r\n").arg(writer).arg(index).toUtf8());
 }
 
+#ifndef Q_OS_WIN
 // A socket bound at the path, kept until the end of the test.
 class BoundSocket {
 public:
@@ -81,6 +94,7 @@ private:
     int fd_;
     bool bound_ = false;
 };
+#endif
 
 // Every regular file below the folder, by its path relative to it.
 QStringList filesBelow(const QString& folder) {
@@ -91,8 +105,54 @@ QStringList filesBelow(const QString& folder) {
     return files;
 }
 
+#ifdef Q_OS_WIN
+// A second program that holds an exclusive lock on every byte of the file until it goes.
+class LockingProgram {
+public:
+    explicit LockingProgram(const QString& path) {
+        program_.start(QCoreApplication::applicationDirPath() + "/mensurio_hold_lock.exe",
+                       {QDir::toNativeSeparators(path)});
+        locked_ = program_.waitForReadyRead(10'000) && program_.readLine().trimmed() == "locked";
+    }
+    ~LockingProgram() {
+        program_.closeWriteChannel();
+        program_.waitForFinished(10'000);
+    }
+    bool locked() const { return locked_; }
+
+private:
+    QProcess program_;
+    bool locked_ = false;
+};
+
+// A named pipe that waits for a client, kept until the end of the test.
+class NamedPipe {
+public:
+    explicit NamedPipe(const QString& path)
+        : pipe_(CreateNamedPipeW(reinterpret_cast<const wchar_t*>(path.utf16()), PIPE_ACCESS_DUPLEX,
+                                 PIPE_TYPE_BYTE | PIPE_NOWAIT, 1, 4096, 4096, 0, nullptr)) {}
+    ~NamedPipe() {
+        if (made())
+            CloseHandle(pipe_);
+    }
+    bool made() const { return pipe_ != INVALID_HANDLE_VALUE; }
+    // True once a client opened the pipe; a pipe that does not wait answers at once.
+    bool connected() const {
+        return !ConnectNamedPipe(pipe_, nullptr) && GetLastError() == ERROR_PIPE_CONNECTED;
+    }
+
+private:
+    HANDLE pipe_;
+};
+
+// Wine's ntdll has an entry point of its own, which Windows' lacks.
+bool runsUnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
+QString pipePath() { return QString(R"(\\.\pipe\mensurio-test-%1)").arg(QCoreApplication::applicationPid()); }
+#else
 const char* const asUserNote = "root writes into any folder: run this row as a user without root, as "
                                "the suite's CTest entry does through tests/as-nobody.sh";
+#endif
 
 } // namespace
 
@@ -109,7 +169,6 @@ private slots:
         QTest::addColumn<qint64>("sizeLimit");
         QTest::addColumn<bool>("opened");
         const QByteArray earlier = "two records' worth of earlier work\r\n";
-        const qint64 full = earlier.size() + 20;
         const QByteArray none;
         // A quick save keeps the path an earlier save opened, whatever happens to it.
         QTest::newRow("new file, the path is a folder") << "new"
@@ -122,6 +181,46 @@ private slots:
                                                                 << "missing/x.txt" << none << 0ll << false;
         QTest::newRow("extend, a folder that does not exist") << "extend"
                                                               << "missing/x.txt" << none << 0ll << false;
+#ifdef Q_OS_WIN
+        QTest::newRow("extend, a file another program keeps locked")
+            << "extend"
+            << "in use.txt" << earlier << 0ll << true;
+        QTest::newRow("quick save, a file another program keeps locked")
+            << "quick"
+            << "in use.txt" << earlier << 0ll << true;
+        QTest::newRow("new file over a read-only one") << "new"
+                                                       << "read-only.txt" << earlier << 0ll << false;
+        QTest::newRow("extend a read-only file") << "extend"
+                                                 << "read-only.txt" << earlier << 0ll << false;
+        QTest::newRow("quick save into a read-only file") << "quick"
+                                                          << "read-only.txt" << earlier << 0ll << true;
+        QTest::newRow("new file, a named pipe that waits") << "new"
+                                                           << "pipe" << none << 0ll << false;
+        QTest::newRow("extend, a named pipe that waits") << "extend"
+                                                         << "pipe" << none << 0ll << false;
+        QTest::newRow("quick save, a named pipe that waits") << "quick"
+                                                             << "pipe" << none << 0ll << true;
+        QTest::newRow("new file, NUL") << "new"
+                                       << "NUL" << none << 0ll << false;
+        QTest::newRow("extend, NUL") << "extend"
+                                     << "NUL" << none << 0ll << false;
+        QTest::newRow("quick save, NUL") << "quick"
+                                         << "NUL" << none << 0ll << true;
+        QTest::newRow("new file, nul.txt, a reserved name with an extension")
+            << "new"
+            << "nul.txt" << none << 0ll << false;
+        QTest::newRow("new file, CON") << "new"
+                                       << "CON" << none << 0ll << false;
+        QTest::newRow("extend, COM1") << "extend"
+                                      << "COM1" << none << 0ll << false;
+        QTest::newRow("extend, LPT1.log") << "extend"
+                                          << "LPT1.log" << none << 0ll << false;
+        QTest::newRow("new file, aux") << "new"
+                                       << "aux" << none << 0ll << false;
+        QTest::newRow("quick save, PRN.txt") << "quick"
+                                             << "PRN.txt" << none << 0ll << true;
+#else
+        const qint64 full = earlier.size() + 20;
         QTest::newRow("extend, the disk is full") << "extend"
                                                   << "records.txt" << earlier << full << true;
         QTest::newRow("new file over an old one, the disk is full")
@@ -169,6 +268,7 @@ private slots:
                                           << "/dev/null" << none << 0ll << false;
         QTest::newRow("quick save, a device") << "quick"
                                               << "/dev/null" << none << 0ll << true;
+#endif
     }
 
     void aFailedSaveSaysSoAndLeavesTheFileAsItWas() {
@@ -177,15 +277,32 @@ private slots:
         QFETCH(QByteArray, before);
         QFETCH(qint64, sizeLimit);
         QFETCH(bool, opened);
+#ifndef Q_OS_WIN
         if (target.startsWith("locked"))
             QVERIFY2(geteuid() != 0, asUserNote);
+#endif
         QTemporaryDir place;
         QDir(place.path()).mkdir("folder");
         QDir(place.path()).mkdir("locked");
+#ifdef Q_OS_WIN
+        const QString path = target == "pipe" ? pipePath() : place.filePath(target);
+#else
         const QString path = target.startsWith('/') ? target : place.filePath(target);
+#endif
         if (!before.isNull())
             writeBytes(path, before);
         QFile::setPermissions(place.filePath("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+#ifdef Q_OS_WIN
+        if (target == "read-only.txt")
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser));
+        const NamedPipe pipe(target == "pipe" ? path : QString("-"));
+        QVERIFY(target != "pipe" || pipe.made());
+        std::optional<LockingProgram> otherProgram;
+        if (target == "in use.txt") {
+            otherProgram.emplace(path);
+            QVERIFY(otherProgram->locked());
+        }
+#else
         if (target.endsWith("fifo"))
             QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         // Opened without waiting for a writer, so the save is the one that must not wait.
@@ -198,6 +315,7 @@ private slots:
         }
         const BoundSocket socket(target == "socket" ? path : QString());
         QVERIFY(target != "socket" || socket.bound());
+#endif
 
         Window w;
         if (mode == "quick")
@@ -209,7 +327,11 @@ private slots:
         QElapsedTimer saving;
         saving.start();
         {
+#ifdef Q_OS_WIN
+            Q_UNUSED(sizeLimit);
+#else
             const FileSizeLimit limit(sizeLimit > 0 ? rlim_t(sizeLimit) : RLIM_INFINITY);
+#endif
             if (mode == "new")
                 user::choose(w.p.neueDateiToolStripMenuItem);
             else if (mode == "extend")
@@ -228,11 +350,15 @@ private slots:
             QCOMPARE(bytesOf(path), before);
         // No copy and no new file stays behind.
         QCOMPARE(filesBelow(place.path()), before.isNull() ? QStringList() : QStringList{target});
+#ifdef Q_OS_WIN
+        QVERIFY2(!pipe.connected(), "the save opened the pipe");
+#else
         if (reader >= 0) {
             char byte;
             QVERIFY2(read(reader, &byte, 1) <= 0, "the save wrote into the pipe");
             close(reader);
         }
+#endif
         QCOMPARE(w.form.getDateiNamePfad(), opened ? path : QString(""));
         QCOMPARE(w.p.button_Speichern.Visible(), opened);
         QVERIFY(w.form.getSpeichernWahl() != SpeichernWahl::Keine);
@@ -242,6 +368,8 @@ private slots:
         QCOMPARE(w.responder.messages.size(), 1);
     }
 
+    // A user's own folder without write permission, a full disk and fork() are Linux's.
+#ifndef Q_OS_WIN
     void savingInAFolderWithoutWritePermission_data() {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QByteArray>("before");
@@ -392,6 +520,8 @@ private slots:
         QCOMPARE(bytesOf(path), germanRecord + recordOf(2, 1));
     }
 
+#endif
+
     void anAppendGoesToTheFileItsPathNamesWhenItCloses_data() {
         QTest::addColumn<bool>("replaced");
         QTest::newRow("the file was replaced after it was opened") << true;
@@ -414,11 +544,17 @@ private slots:
             QCOMPARE(bytesOf(path), recordOf(2, 1) + recordOf(1, 1));
         } else {
             // Saved into a file nobody can open any more would be lost while the user reads "saved".
+#ifdef Q_OS_WIN
+            if (runsUnderWine())
+                QEXPECT_FAIL("", "Wine keeps a removed file's name open to all until its last handle closes",
+                             Abort);
+#endif
             QVERIFY_THROWS_EXCEPTION(IOException, appending->Close());
             QVERIFY(!QFile::exists(path));
         }
     }
 
+#ifndef Q_OS_WIN
     void concurrentAppendsKeepEveryRecordWhole_data() {
         QTest::addColumn<int>("failEvery");
         QTest::newRow("both writers have room") << 0;
@@ -505,6 +641,7 @@ private slots:
             QCOMPARE(found[writer], expected);
         }
     }
+#endif
 };
 
 QTEST_MAIN(SaveFaultsTest)

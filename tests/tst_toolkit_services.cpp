@@ -126,7 +126,11 @@ private slots:
 
     void getFullPathResolvesAgainstTheWorkingDirectory() {
         QCOMPARE(Path::GetFullPath("x/../records.txt"), QDir::current().filePath("records.txt"));
+#ifdef Q_OS_WIN
+        QCOMPARE(Path::GetFullPath("C:\\tmp\\\\a.txt"), QString("C:/tmp/a.txt"));
+#else
         QCOMPARE(Path::GetFullPath("/tmp//a.txt"), QString("/tmp/a.txt"));
+#endif
         QVERIFY_THROWS_EXCEPTION(ArgumentException, Path::GetFullPath(""));
     }
 

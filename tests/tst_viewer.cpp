@@ -13,12 +13,20 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
+
+#ifdef Q_OS_WIN
+#include <QCoreApplication>
+
+#include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
+#else
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <cstring>
+#endif
 
 using namespace toolkit;
 
@@ -44,12 +52,21 @@ enum class Outcome {
     OpenEmpty, // message 1; the file opened and failed while read: the viewer is open and empty
 };
 
+#ifdef Q_OS_WIN
+qint64 residentBytes() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        return -1;
+    return qint64(counters.WorkingSetSize);
+}
+#else
 qint64 residentBytes() {
     QFile statm("/proc/self/statm");
     if (!statm.open(QIODevice::ReadOnly))
         return -1;
     return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
 }
+#endif
 
 // Checks that the memory resident before is about all that is resident now; a runaway or a text kept
 // after it was closed shows as hundreds of MiB. The address sanitizer keeps what is freed in quarantine,
@@ -77,6 +94,31 @@ void writeRepeated(const QString& path, const QByteArray& piece, qint64 count) {
     }
 }
 
+#ifdef Q_OS_WIN
+// A named pipe that waits for a client, kept until the end of the test.
+class NamedPipe {
+public:
+    explicit NamedPipe(const QString& path)
+        : pipe_(CreateNamedPipeW(reinterpret_cast<const wchar_t*>(path.utf16()), PIPE_ACCESS_DUPLEX,
+                                 PIPE_TYPE_BYTE | PIPE_NOWAIT, 1, 4096, 4096, 0, nullptr)) {}
+    ~NamedPipe() {
+        if (made())
+            CloseHandle(pipe_);
+    }
+    bool made() const { return pipe_ != INVALID_HANDLE_VALUE; }
+    // True once a client opened the pipe; a pipe that does not wait answers at once.
+    bool connected() const {
+        return !ConnectNamedPipe(pipe_, nullptr) && GetLastError() == ERROR_PIPE_CONNECTED;
+    }
+
+private:
+    HANDLE pipe_;
+};
+
+QString pipePath() {
+    return QString(R"(\\.\pipe\mensurio-viewer-%1)").arg(QCoreApplication::applicationPid());
+}
+#else
 // A socket in the file system, as a server leaves it; nobody listens.
 bool makeSocket(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
@@ -92,16 +134,22 @@ bool makeSocket(const QString& path) {
         close(descriptor);
     return bound;
 }
+#endif
 
 // Makes the file that a row names by a plain name in folder; a row with a full path names the system's.
 QString makeSource(const QTemporaryDir& folder, const QString& source) {
     if (QDir::isAbsolutePath(source))
         return source;
     const QString path = folder.filePath(source);
+#ifdef Q_OS_WIN
+    if (source == "pipe")
+        return pipePath();
+#else
     if (source == "fifo")
         return mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
     if (source == "socket")
         return makeSocket(path) ? path : QString();
+#endif
     if (source == "folder")
         return QDir().mkdir(path) ? path : QString();
     if (source == "line.txt")
@@ -207,6 +255,18 @@ private slots:
         QTest::addColumn<Outcome>("outcome");
         QTest::addColumn<qint64>("lines");
         QTest::addColumn<qint64>("characters");
+#ifdef Q_OS_WIN
+        // Opening a pipe would connect to its server, and a device would be acted on.
+        QTest::newRow("a named pipe that waits") << "pipe" << Outcome::AsItWas << qint64(0) << qint64(0);
+        QTest::newRow("NUL") << "NUL" << Outcome::AsItWas << qint64(0) << qint64(0);
+        QTest::newRow("nul.txt, a reserved name with an extension")
+            << "nul.txt" << Outcome::AsItWas << qint64(0) << qint64(0);
+        QTest::newRow("CON") << "CON" << Outcome::AsItWas << qint64(0) << qint64(0);
+        QTest::newRow("COM1") << "COM1" << Outcome::AsItWas << qint64(0) << qint64(0);
+        QTest::newRow(R"(\\.\C:, a drive)") << R"(\\.\C:)" << Outcome::AsItWas << qint64(0) << qint64(0);
+        QTest::newRow("a folder") << "folder" << Outcome::AsItWas << qint64(0) << qint64(0);
+        QTest::newRow("a vanished file") << "vanished.txt" << Outcome::AsItWas << qint64(0) << qint64(0);
+#else
         // A FIFO would keep open() waiting for a writer; the devices never end.
         QTest::newRow("a FIFO") << "fifo" << Outcome::AsItWas << qint64(0) << qint64(0);
         QTest::newRow("a socket") << "socket" << Outcome::AsItWas << qint64(0) << qint64(0);
@@ -222,6 +282,7 @@ private slots:
         // A plain file that opens and fails with EIO when read: its first bytes are no mapped memory.
         QTest::newRow("/proc/self/mem, a read error")
             << "/proc/self/mem" << Outcome::OpenEmpty << qint64(0) << qint64(0);
+#endif
         QTest::newRow("a 200 MB line") << "line.txt" << Outcome::Shown << qint64(1) << qint64(200'000'000);
         QTest::newRow("20 M line ends")
             << "line-ends.txt" << Outcome::Shown << qint64(20'000'001) << qint64(20'000'000);
@@ -235,6 +296,10 @@ private slots:
         QTemporaryDir fixtures;
         const QString path = makeSource(fixtures, source);
         QVERIFY(!path.isEmpty());
+#ifdef Q_OS_WIN
+        const NamedPipe pipe(source == "pipe" ? path : QString("-"));
+        QVERIFY(source != "pipe" || pipe.made());
+#endif
         Window w;
         auto* view = dynamic_cast<LineView*>(w.p.textBoxDateiInhalt.widget());
         const QString before = folder.filePath("before.txt");
@@ -246,13 +311,20 @@ private slots:
         w.responder.answerFile(DialogResult::OK, path);
         if (outcome != Outcome::Shown)
             w.responder.answerMessage(DialogResult::OK);
-        // A hang is the fault looked for here: the alarm ends the suite rather than leave it waiting.
+            // A hang is the fault looked for here: the alarm ends the suite rather than leave it waiting. Qt
+            // Test's own watchdog does on Windows.
+#ifndef Q_OS_WIN
         alarm(120);
+#endif
         QElapsedTimer clock;
         clock.start();
         user::choose(w.p.dateiÖffnenToolStripMenuItem);
         const qint64 took = clock.elapsed();
+#ifdef Q_OS_WIN
+        QVERIFY2(!pipe.connected(), "the viewer opened the pipe");
+#else
         alarm(0);
+#endif
 
         QVERIFY2(took < 20'000, qPrintable(QString("the open command took %1 ms").arg(took)));
         QVERIFY(viewerOpen(w.p));

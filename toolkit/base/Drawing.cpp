@@ -1,5 +1,7 @@
 #include "toolkit/base/Drawing.h"
 
+#include "toolkit/platform/Fonts.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QRegion>
@@ -9,10 +11,11 @@
 namespace toolkit {
 namespace {
 
-// The window names the fonts of the platform it was designed on; DejaVu stands in for them, in the same
-// sizes. Bound here, so the user's font configuration cannot choose another face, and asked for by its
-// own name, so no lookup of a missing family is paid for at start-up.
+// The window names the fonts of the platform it was designed on; where the system does not draw them,
+// DejaVu stands in for them, in the same sizes, asked for by its own name.
 QString standIn(const QString& family) {
+    if (platform::drawsFontFamily(family))
+        return family;
     if (family == "Verdana" || family == "Microsoft Sans Serif")
         return QStringLiteral("DejaVu Sans");
     if (family == "Lucida Console")

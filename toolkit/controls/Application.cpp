@@ -4,10 +4,10 @@
 #include "toolkit/base/Drawing.h"
 #include "toolkit/base/Event.h"
 #include "toolkit/controls/Form.h"
+#include "toolkit/platform/Process.h"
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
@@ -169,10 +169,10 @@ QWidget* dialogOwner() {
 }
 
 void loadDesktopTranslations() {
-    // qtbase holds every word of the dialogs the program shows; Debian's qt6-translations-l10n has it.
+    // qtbase holds every word of the dialogs the program shows.
     auto* translator = new QTranslator(QCoreApplication::instance());
     if (translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+                         platform::qtTranslationsFolder()))
         QCoreApplication::installTranslator(translator);
     else
         delete translator;

@@ -1,5 +1,7 @@
 #pragma once
 
+class QString;
+
 namespace toolkit::platform {
 
 // Reads the desktop's font configuration on a second thread while QApplication starts, which is the
@@ -11,5 +13,8 @@ void waitForFontConfiguration();
 
 // A file grown to the user's size limit fails the save with a message instead of ending the program.
 void keepRunningAtFileSizeLimit();
+
+// The folder that holds Qt's translations of its own words (qtbase_de.qm and the like).
+QString qtTranslationsFolder();
 
 } // namespace toolkit::platform

@@ -12,7 +12,7 @@ void keepEmptyCaptionEmpty(QWidget& window);
 
 // Called just before a fixed-size window shows: the desktop offers neither resizing nor maximizing it,
 // neither a resize border nor a maximize button or command, and keeps moving, minimizing and closing.
-// (A fixed frame without a maximize box gets this from the system on Windows.)
+// (On Windows the window gets the fixed dialog frame.)
 void offerNoResizeOrMaximize(QWidget& window);
 
 } // namespace toolkit::platform

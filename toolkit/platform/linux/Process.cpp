@@ -1,5 +1,8 @@
 #include "toolkit/platform/Process.h"
 
+#include <QLibraryInfo>
+#include <QString>
+
 #include <fontconfig/fontconfig.h>
 
 #include <csignal>
@@ -36,5 +39,8 @@ void startReadingFontConfiguration() {
 void waitForFontConfiguration() { fontConfigurationReader.wait(); }
 
 void keepRunningAtFileSizeLimit() { std::signal(SIGXFSZ, SIG_IGN); }
+
+// Debian's qt6-translations-l10n puts them where its Qt looks.
+QString qtTranslationsFolder() { return QLibraryInfo::path(QLibraryInfo::TranslationsPath); }
 
 } // namespace toolkit::platform

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Builds a static Qt for 64-bit Windows from Debian's own qt6-base source, with Debian's Qt as the host Qt,
+# and prints the folder it is installed in. The folder's name carries Qt's version and a hash of the
+# configure line, so a later run with the same line finds it and builds nothing.
+#
+# The cache lives outside the clone: /var/cache/mensurio for root, else $XDG_CACHE_HOME/mensurio (or
+# ~/.cache/mensurio); MENSURIO_CACHE names another. MENSURIO_JOBS sets the build's jobs (one per core,
+# at most 10, by default).
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+"$root/scripts/install-deps.sh" windows >&2
+
+if ((EUID == 0)); then
+    cache_root=${MENSURIO_CACHE:-/var/cache/mensurio}
+else
+    cache_root=${MENSURIO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/mensurio}
+fi
+cores=$(nproc)
+jobs=${MENSURIO_JOBS:-$((cores < 10 ? cores : 10))}
+
+# The Windows Qt must be the host Qt's release, so its source is the source of the installed package.
+source_version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev)
+qt_version=${source_version%%+*}
+qt_version=${qt_version%%-*}
+
+# Only what the program and its tests use; Debian's source lacks the Wintab headers that tablet input
+# needs, and Direct2D is a second paint engine the program never asks for. Qt 6.4 builds its DirectWrite 3
+# font database only along with Direct2D but refers to it regardless, so that goes too: the font database
+# Qt uses unless told otherwise is GDI's, which still draws with DirectWrite.
+configure=(
+    -G Ninja
+    -DCMAKE_BUILD_TYPE=Release
+    -DBUILD_SHARED_LIBS=OFF
+    -DQT_HOST_PATH=/usr
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+    -DQT_BUILD_EXAMPLES=OFF
+    -DQT_BUILD_TESTS=OFF
+    -DFEATURE_concurrent=OFF
+    -DFEATURE_dbus=OFF
+    -DFEATURE_direct2d=OFF
+    -DFEATURE_directwrite3=OFF
+    -DFEATURE_network=OFF
+    -DFEATURE_printsupport=OFF
+    -DFEATURE_sql=OFF
+    -DFEATURE_tabletevent=OFF
+    -DFEATURE_xml=OFF
+)
+toolchain=$root/cmake/windows-toolchain.cmake
+compiler=$(x86_64-w64-mingw32-g++-posix -dumpfullversion)
+key=$(printf '%s\n' "$source_version" "$compiler" "${configure[@]}" | cat - "$toolchain" | sha256sum)
+prefix=$cache_root/qt-windows-$qt_version-${key:0:12}
+
+mkdir -p "$cache_root"
+# Two builds at once would fight over the same folders; the second waits and then finds the first's Qt.
+exec 9>"$cache_root/.qt-windows.lock"
+flock 9
+# The stamp is written last, so a build that was cut short is done again.
+stamp=$prefix/.installed
+if [[ -f $stamp ]]; then
+    echo "$prefix"
+    exit 0
+fi
+
+work=$(mktemp -d "$cache_root/qt-windows-build.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+echo "Building Qt $qt_version for Windows into $prefix (takes a while)" >&2
+
+# The source comes from the archive the installed package came from, through a sources list of our own and
+# apt state of our own, so the machine's apt configuration and lists stay as they are.
+signed_by=/usr/share/keyrings/debian-archive-keyring.gpg
+apt-cache policy qt6-base-dev | awk -v v="$source_version" '
+    $1 == v || $2 == v { inside = 1; next }
+    inside && /^ +[0-9]+ / && $2 ~ /:\/\// { split($3, s, "/"); print $2, s[1], s[2]; next }
+    inside && /^ +(\*\*\* )?[0-9]/ { inside = 0 }' |
+    sort -u | while read -r uri suite component; do
+        echo "deb-src [signed-by=$signed_by] $uri $suite $component"
+    done >"$work/sources.list"
+if [[ ! -s $work/sources.list ]]; then
+    echo "build-qt.sh: no archive found that holds qt6-base $source_version" >&2
+    exit 1
+fi
+mkdir -p "$work/lists/partial" "$work/cache/archives/partial"
+apt=(
+    -o Dir::Etc::SourceList="$work/sources.list" -o Dir::Etc::SourceParts=/dev/null
+    -o Dir::State::Lists="$work/lists" -o Dir::Cache="$work/cache" -o Debug::NoLocking=true
+)
+apt-get "${apt[@]}" update >&2
+(cd "$work" && apt-get "${apt[@]}" source "qt6-base=$source_version" >&2)
+source_dir=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*')
+
+start=$SECONDS
+cmake -S "$source_dir" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_INSTALL_PREFIX="$prefix" "${configure[@]}" >&2
+echo "Configured in $((SECONDS - start)) s" >&2
+cmake --build "$work/build" --parallel "$jobs" >&2
+echo "Built in $((SECONDS - start)) s" >&2
+rm -rf "$prefix"
+cmake --install "$work/build" >&2
+touch "$stamp"
+echo "$prefix"

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# The Windows program under Wine in a real X server, driven as a user drives it: the window's client area,
+# its header band and its empty caption, one translation saved into a new file through the real save
+# dialog, and quitting. The record file's bytes are those the Linux program writes.
+# Usage: real-window.sh path/to/mensurio.exe
+set -euo pipefail
+
+program=$(realpath "$1")
+here=$(dirname "$(realpath "$0")")
+if [[ -z "${MENSURIO_IN_XVFB:-}" ]]; then
+    MENSURIO_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" "$0" "$@"
+fi
+
+fail() {
+    echo "FAIL: $*" >&2
+    tail -n 20 "$work/program.log" >&2 2>/dev/null || true
+    [[ -n "${window:-}" ]] && import -window root "$work/failed.png" 2>/dev/null &&
+        cp "$work/failed.png" "${TMPDIR:-/tmp}/mensurio-wine-failed.png" &&
+        echo "The screen as it was: ${TMPDIR:-/tmp}/mensurio-wine-failed.png" >&2
+    exit 1
+}
+
+work=$(mktemp -d)
+# A prefix of its own, whose Wine desktop is this X server's.
+export WINEPREFIX=$work/prefix
+pid="" manager=""
+trap 'kill $pid $manager 2>/dev/null || true; wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+cd "$work"
+# Wine gives the keys to the window the window manager activates, as Windows does to a dialog it opens;
+# without one a dialog would never get them.
+command -v openbox >/dev/null || fail "openbox is missing; scripts/install-deps.sh windows installs it"
+HOME=$work openbox </dev/null >/dev/null 2>&1 &
+manager=$!
+
+LC_ALL=de_DE.UTF-8 "$here/../../scripts/windows/wine.sh" "$program" 2>"$work/program.log" &
+pid=$!
+# The first start makes the prefix, which takes a while.
+window=$(timeout 120 xdotool search --sync --onlyvisible --class mensurio.exe | head -n 1) || fail "no window"
+xdotool windowfocus --sync "$window"
+sleep 1
+
+# Wine gives the window manager the client area alone, and the window text as its caption.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[[ "$WIDTH x $HEIGHT" == "351 x 522" ]] || fail "the client area is $WIDTH x $HEIGHT, not 351 x 522"
+for property in _NET_WM_NAME WM_NAME; do
+    caption=$(xprop -id "$window" -notype "$property")
+    [[ "$caption" == "$property = " || "$caption" == "$property:  not found." ]] ||
+        fail "the window has a caption: $caption"
+done
+
+colour_at() { import -window "$window" -format "%[pixel:p{$1,$2}]" info:; }
+brand="srgb(0,155,187)"
+for point in "180 30" "100 25" "5 480"; do
+    # shellcheck disable=SC2086
+    [[ "$(colour_at $point)" == "$brand" ]] || fail "not the brand colour at $point: $(colour_at $point)"
+done
+
+# The program's windows besides its main window: the dialog or message box it shows.
+other_window() {
+    local id
+    for _ in $(seq 50); do
+        for id in $(xdotool search --onlyvisible --class mensurio.exe 2>/dev/null); do
+            if [[ "$id" != "$window" ]]; then
+                echo "$id"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    return 1
+}
+wait_for_dialog() {
+    other_window >/dev/null || fail "no $1"
+    sleep 0.5
+}
+expect_box_caption() {
+    local box actual
+    box=$(other_window) || fail "no message box for $2"
+    actual=$(xprop -id "$box" -notype _NET_WM_NAME)
+    [[ "$actual" == "_NET_WM_NAME = \"$1\"" ]] || fail "$2 has the caption $actual, not \"$1\""
+}
+
+# shellcheck source=tests/e2e/input.sh
+source "$here/../e2e/input.sh"
+pick() {
+    key space Home
+    if (($1 > 0)); then key --repeat "$1" Down; fi
+    key Return
+}
+# Mann, then Schuhe, EU, 42 and US, then the translate button.
+click 30 112
+pick 4
+pick 2
+pick 5
+pick 0
+key Return
+xdotool type --delay 50 "ende zu ende"
+sleep 0.3
+
+# Save into a new file: Datei, Datei Speichern, Neue Datei; the dialog opens in the working directory.
+key alt Down Down Down Right Return
+wait_for_dialog "save dialog"
+xdotool type --delay 50 "records"
+key Return
+expect_box_caption " " "message 3"
+key Return
+[[ -f records.txt ]] || fail "the record file was not written"
+
+# Quit, and confirm.
+click 262 499
+wait_for_dialog "message 5"
+key Return
+for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end"
+wait "$pid" || fail "the program ended with an error"
+
+translation=$'\r\nDATE\r\n\r\n - Information für:\tMann\r\n - Gewähltes Objekt:\tSchuhe\r\n'
+translation+=$' - Bekannte Daten:\t42 [EU]\r\n - Gesuchte Daten:\t9 [US]\r\n - Notiz:\t\t'
+expected="${translation}ende zu ende"$'\r\n\r\n-----------------------------------\r\n'
+actual=$(sed -E 's/^Datum: [0-9]{2}\.[0-9]{2}\.[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\r$/DATE\r/' records.txt; printf x)
+[[ "${actual%x}" == "$expected" ]] || {
+    od -c records.txt | head -40 >&2
+    fail "the record file's bytes differ"
+}
+echo "1 passed, 0 failed"

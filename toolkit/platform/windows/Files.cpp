@@ -1,0 +1,153 @@
+#include "toolkit/platform/Files.h"
+
+#include "toolkit/base/Exceptions.h"
+#include "toolkit/platform/windows/DiskFile.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+
+namespace toolkit::platform {
+namespace {
+
+// Windows opens these devices in every folder, also with an extension (nul.txt), and ignores spaces
+// before the extension.
+bool isReservedName(QString name) {
+    static const std::array<QString, 6> plain = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    name = name.left(name.indexOf('.')).trimmed().toUpper();
+    if (std::find(plain.begin(), plain.end(), name) != plain.end())
+        return true;
+    return name.size() == 4 && (name.startsWith("COM") || name.startsWith("LPT")) && name[3].isDigit();
+}
+
+std::wstring wide(const QString& text) { return text.toStdWString(); }
+
+} // namespace
+
+Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
+    if (this != &other)
+        adopt(std::exchange(other.handle_, none));
+    return *this;
+}
+
+void Descriptor::adopt(Handle handle) {
+    close();
+    handle_ = handle;
+}
+
+bool Descriptor::close() {
+    const Handle handle = std::exchange(handle_, none);
+    return handle == none || CloseHandle(reinterpret_cast<HANDLE>(handle));
+}
+
+std::wstring diskPath(const QString& path) {
+    const QString given = QString(path).replace('/', '\\');
+    if (given.startsWith(R"(\\?\)")) {
+        // Already in the long form: only a drive's or a share's.
+        const QString rest = given.mid(4);
+        const bool drive = rest.size() >= 3 && rest[0].isLetter() && rest[1] == ':' && rest[2] == '\\';
+        return drive || rest.startsWith(R"(UNC\)", Qt::CaseInsensitive) ? wide(given) : std::wstring();
+    }
+    if (given.startsWith(R"(\\.\)") || isReservedName(given.section('\\', -1)))
+        return {};
+    const std::wstring relative = wide(given);
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFullPathNameW(relative.c_str(), DWORD(full.size()), full.data(), nullptr);
+        if (length == 0)
+            return {};
+        if (length < full.size()) {
+            full.resize(length);
+            break;
+        }
+        full.resize(length);
+    }
+    const QString resolved = QString::fromStdWString(full);
+    if (resolved.startsWith(R"(\\.\)") || resolved.startsWith(R"(\\?\)"))
+        return {};
+    if (resolved.startsWith(R"(\\)")) {
+        const QString share = resolved.section('\\', 3, 3);
+        if (share.compare("pipe", Qt::CaseInsensitive) == 0 ||
+            share.compare("mailslot", Qt::CaseInsensitive) == 0)
+            return {};
+        return LR"(\\?\UNC\)" + full.substr(2);
+    }
+    if (resolved.size() >= 3 && resolved[1] == ':' && resolved[2] == '\\')
+        return LR"(\\?\)" + full;
+    return {};
+}
+
+Descriptor openDiskFile(const std::wstring& path, DWORD access, DWORD disposition) {
+    if (path.empty()) {
+        SetLastError(ERROR_BAD_FILE_TYPE);
+        return Descriptor();
+    }
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        SetLastError(ERROR_DIRECTORY);
+        return Descriptor();
+    }
+    // Windows opens a read-only file for reading only; Wine run by root would open it for writing too.
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+        (access & GENERIC_WRITE)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return Descriptor();
+    }
+    const HANDLE handle =
+        CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return Descriptor();
+    Descriptor file(reinterpret_cast<Descriptor::Handle>(handle));
+    // The path may have changed between the look and the open.
+    BY_HANDLE_FILE_INFORMATION information{};
+    DWORD error = ERROR_SUCCESS;
+    if (GetFileType(handle) != FILE_TYPE_DISK)
+        error = ERROR_BAD_FILE_TYPE;
+    else if (!GetFileInformationByHandle(handle, &information))
+        error = GetLastError();
+    else if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        error = ERROR_DIRECTORY;
+    if (error != ERROR_SUCCESS) {
+        file.close();
+        SetLastError(error);
+    }
+    return file;
+}
+
+QString errorText(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const QString words =
+        length ? QString::fromWCharArray(text, length).trimmed() : QString("error %1").arg(error);
+    LocalFree(text);
+    return words;
+}
+
+Descriptor openForReading(const QString& path, qint64& size) {
+    Descriptor file = openDiskFile(diskPath(path), GENERIC_READ, OPEN_EXISTING);
+    LARGE_INTEGER length{};
+    if (file && !GetFileSizeEx(handleOf(file), &length))
+        file.close();
+    if (!file) {
+        const DWORD error = GetLastError();
+        const QString reason = error == ERROR_DIRECTORY       ? QString("is a folder")
+                               : error == ERROR_BAD_FILE_TYPE ? QString("is not a plain file")
+                                                              : "cannot open: " + errorText(error);
+        throw IOException((path + ": " + reason).toStdString());
+    }
+    size = length.QuadPart;
+    return file;
+}
+
+qint64 readSome(const Descriptor& file, char* data, qint64 size) {
+    DWORD got = 0;
+    if (!ReadFile(handleOf(file), data, DWORD(std::min<qint64>(size, 1 << 30)), &got, nullptr))
+        throw IOException(("cannot read: " + errorText(GetLastError())).toStdString());
+    return got;
+}
+
+} // namespace toolkit::platform
