@@ -15,6 +15,8 @@
 #include <optional>
 
 #ifdef Q_OS_WIN
+#include "support/NamedPipe.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 
@@ -123,26 +125,6 @@ public:
 private:
     QProcess program_;
     bool locked_ = false;
-};
-
-// A named pipe that waits for a client, kept until the end of the test.
-class NamedPipe {
-public:
-    explicit NamedPipe(const QString& path)
-        : pipe_(CreateNamedPipeW(reinterpret_cast<const wchar_t*>(path.utf16()), PIPE_ACCESS_DUPLEX,
-                                 PIPE_TYPE_BYTE | PIPE_NOWAIT, 1, 4096, 4096, 0, nullptr)) {}
-    ~NamedPipe() {
-        if (made())
-            CloseHandle(pipe_);
-    }
-    bool made() const { return pipe_ != INVALID_HANDLE_VALUE; }
-    // True once a client opened the pipe; a pipe that does not wait answers at once.
-    bool connected() const {
-        return !ConnectNamedPipe(pipe_, nullptr) && GetLastError() == ERROR_PIPE_CONNECTED;
-    }
-
-private:
-    HANDLE pipe_;
 };
 
 // Wine's ntdll has an entry point of its own, which Windows' lacks.
