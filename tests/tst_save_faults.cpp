@@ -300,12 +300,7 @@ private slots:
 #endif
 
         Window w;
-        if (mode == "quick")
-            w.form.setDateiNamePfad(path);
-        translate(w.p, menShoes);
-        if (mode != "quick")
-            w.responder.answerFile(DialogResult::OK, path);
-        w.responder.answerMessage(DialogResult::OK);
+        translateForSaving(w, mode, path);
         QElapsedTimer saving;
         saving.start();
         {
@@ -314,12 +309,7 @@ private slots:
 #else
             const FileSizeLimit limit(sizeLimit > 0 ? rlim_t(sizeLimit) : RLIM_INFINITY);
 #endif
-            if (mode == "new")
-                user::choose(w.p.neueDateiToolStripMenuItem);
-            else if (mode == "extend")
-                user::choose(w.p.dateiErweiternToolStripMenuItem);
-            else
-                user::click(w.p.button_Speichern);
+            chooseSave(w, mode);
         }
         // A save waits a few seconds at most, for a lock another instance holds.
         QVERIFY2(saving.elapsed() < 10'000, "the save waited instead of failing");

@@ -224,11 +224,6 @@ click 288 371
 
 # The rest of the translation by keys, each list captioned and saying its choice once chosen; the
 # translate button, the result and the note box show their focus.
-pick() {
-    key space Home
-    if (($1 > 0)); then key --repeat "$1" Down; fi
-    key Return
-}
 check "Tab reaches the known measure" tab_to "combo box" "Bekanntes Maß:"
 pick 2
 check "the known measure: $(captioned "Bekanntes Maß:")" is "$(captioned "Bekanntes Maß:")" "combo box|EU"

@@ -83,35 +83,15 @@ grep -q '/qtbase_de\.qm$' "/proc/$pid/maps" || fail "Qt's German words were not 
 # shellcheck source=tests/e2e/input.sh
 source "$here/input.sh"
 # The focused list: open it, go to the entry and take it.
-pick() {
-    key space Home
-    if (($1 > 0)); then key --repeat "$1" Down; fi
-    key Return
-}
 colour_at() { import -window "$window" -format "%[pixel:p{$1,$2}]" info:; }
 # The men's radio button shows its circle left of its text, unmirrored.
 [[ "$(colour_at 20 112)" == "srgb(255,255,255)" ]] || fail "the window is mirrored: $(colour_at 20 112)"
-translate_men_shoes_eu_42_to_us() {
-    click 30 112
-    pick 4
-    pick 2
-    pick 5
-    pick 0
-    key Return
-}
 
 translate_men_shoes_eu_42_to_us
 xdotool type --delay 50 "ende zu ende"
 sleep 0.3
 
-# Save into a new file: Datei, Datei Speichern, Neue Datei; the dialog opens in the working directory.
-key alt Down Down Down Right Return
-wait_for_dialog "save dialog"
-xdotool type --delay 50 "records"
-key Return
-expect_box_caption " " "message 3"
-key Return
-[[ -f records.txt ]] || fail "the record file was not written"
+save_into_new_file
 
 # A new translation, then the quick-save button below it, which shows its focus once the keys reach it:
 # Shift+Tab from the note box.

@@ -72,19 +72,28 @@ struct Window {
     }
 };
 
-// Men's shoes translated and saved as a user does in one of the save modes ("new", "extend" or "quick"),
-// the file dialog answered with path and the message that follows with OK.
-inline void translateAndSave(Window& w, const QString& mode, const QString& path) {
+// Men's shoes translated as a user does before saving in one of the save modes ("new", "extend" or
+// "quick"): the file dialog will be answered with path and the message that follows with OK.
+inline void translateForSaving(Window& w, const QString& mode, const QString& path) {
     if (mode == "quick")
         w.form.setDateiNamePfad(path);
     translate(w.p, menShoes);
     if (mode != "quick")
         w.responder.answerFile(toolkit::DialogResult::OK, path);
     w.responder.answerMessage(toolkit::DialogResult::OK);
+}
+
+// The save command of a save mode, chosen as a user does.
+inline void chooseSave(Window& w, const QString& mode) {
     if (mode == "new")
         user::choose(w.p.neueDateiToolStripMenuItem);
     else if (mode == "extend")
         user::choose(w.p.dateiErweiternToolStripMenuItem);
     else
         user::click(w.p.button_Speichern);
+}
+
+inline void translateAndSave(Window& w, const QString& mode, const QString& path) {
+    translateForSaving(w, mode, path);
+    chooseSave(w, mode);
 }

@@ -82,29 +82,11 @@ expect_box_caption() {
 
 # shellcheck source=tests/e2e/input.sh
 source "$here/../e2e/input.sh"
-pick() {
-    key space Home
-    if (($1 > 0)); then key --repeat "$1" Down; fi
-    key Return
-}
-# Mann, then Schuhe, EU, 42 and US, then the translate button.
-click 30 112
-pick 4
-pick 2
-pick 5
-pick 0
-key Return
+translate_men_shoes_eu_42_to_us
 xdotool type --delay 50 "ende zu ende"
 sleep 0.3
 
-# Save into a new file: Datei, Datei Speichern, Neue Datei; the dialog opens in the working directory.
-key alt Down Down Down Right Return
-wait_for_dialog "save dialog"
-xdotool type --delay 50 "records"
-key Return
-expect_box_caption " " "message 3"
-key Return
-[[ -f records.txt ]] || fail "the record file was not written"
+save_into_new_file
 
 # Quit, and confirm.
 click 262 499

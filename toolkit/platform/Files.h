@@ -18,15 +18,22 @@ public:
     Descriptor() = default;
     explicit Descriptor(Handle handle) : handle_(handle) {}
     Descriptor(Descriptor&& other) noexcept : handle_(std::exchange(other.handle_, none)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept;
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        if (this != &other)
+            adopt(std::exchange(other.handle_, none));
+        return *this;
+    }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     ~Descriptor() { close(); }
 
     Handle get() const { return handle_; }
     explicit operator bool() const { return handle_ != none; }
-    void adopt(Handle handle);
-    // False when closing failed: some file systems report a failed write only then.
+    void adopt(Handle handle) {
+        close();
+        handle_ = handle;
+    }
+    // False when closing failed: some file systems report a failed write only then. Each system's own.
     bool close();
 
 private:

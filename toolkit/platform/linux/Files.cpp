@@ -15,17 +15,6 @@
 
 namespace toolkit::platform {
 
-Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
-    if (this != &other)
-        adopt(std::exchange(other.handle_, none));
-    return *this;
-}
-
-void Descriptor::adopt(Handle handle) {
-    close();
-    handle_ = handle;
-}
-
 bool Descriptor::close() {
     const Handle handle = std::exchange(handle_, none);
     return handle == none || ::close(int(handle)) == 0;

@@ -1,6 +1,7 @@
 #include "toolkit/platform/Saving.h"
 
 #include "toolkit/base/Exceptions.h"
+#include "toolkit/platform/LockWait.h"
 #include "toolkit/platform/linux/PlainFile.h"
 
 #include <QFile>
@@ -8,13 +9,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -54,24 +53,24 @@ public:
     ExclusiveLock& operator=(const ExclusiveLock&) = delete;
     ~ExclusiveLock() { release(); }
 
-    // Another instance holds the lock only while it writes one record; a holder that keeps it for
-    // seconds makes a locked file, and the save fails instead of freezing the window. False with errno set.
+    // False with errno set. Where the file system has no flock, the save goes on without it.
     bool take() {
-        using namespace std::chrono;
-        const auto giveUp = steady_clock::now() + seconds(3);
-        auto pause = milliseconds(1);
-        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            if (errno == EINTR)
-                continue;
-            if (locksUnsupported(errno))
-                return true;
-            if (errno != EWOULDBLOCK || steady_clock::now() >= giveUp)
-                return false;
-            std::this_thread::sleep_for(pause);
-            pause = std::min(pause * 2, milliseconds(20));
-        }
-        held_ = true;
-        return true;
+        bool unsupported = false;
+        const bool taken = takeWithinThreeSeconds([this, &unsupported] {
+            int result;
+            do
+                result = ::flock(fd_, LOCK_EX | LOCK_NB);
+            while (result != 0 && errno == EINTR);
+            if (result == 0)
+                return LockTry::Taken;
+            if (locksUnsupported(errno)) {
+                unsupported = true;
+                return LockTry::Taken;
+            }
+            return errno == EWOULDBLOCK ? LockTry::HeldByAnother : LockTry::Failed;
+        });
+        held_ = taken && !unsupported;
+        return taken;
     }
 
     void release() {

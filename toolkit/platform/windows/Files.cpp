@@ -25,17 +25,6 @@ std::wstring wide(const QString& text) { return text.toStdWString(); }
 
 } // namespace
 
-Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
-    if (this != &other)
-        adopt(std::exchange(other.handle_, none));
-    return *this;
-}
-
-void Descriptor::adopt(Handle handle) {
-    close();
-    handle_ = handle;
-}
-
 bool Descriptor::close() {
     const Handle handle = std::exchange(handle_, none);
     return handle == none || CloseHandle(reinterpret_cast<HANDLE>(handle));

@@ -1,14 +1,13 @@
 #include "toolkit/platform/Saving.h"
 
 #include "toolkit/base/Exceptions.h"
+#include "toolkit/platform/LockWait.h"
 #include "toolkit/platform/windows/DiskFile.h"
 
 #include <QRandomGenerator>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
-#include <thread>
 #include <utility>
 
 namespace toolkit::platform {
@@ -30,24 +29,15 @@ public:
     ExclusiveLock& operator=(const ExclusiveLock&) = delete;
     ~ExclusiveLock() { release(); }
 
-    // Another instance holds the lock only while it writes one record; a holder that keeps it for
-    // seconds makes a locked file, and the save fails instead of freezing the window.
     bool take() {
-        using namespace std::chrono;
-        const auto giveUp = steady_clock::now() + seconds(3);
-        auto pause = milliseconds(1);
-        for (;;) {
+        held_ = takeWithinThreeSeconds([this] {
             OVERLAPPED whole{};
             if (LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, everyByte,
                            everyByte, &whole))
-                break;
-            if (GetLastError() != ERROR_LOCK_VIOLATION || steady_clock::now() >= giveUp)
-                return false;
-            std::this_thread::sleep_for(pause);
-            pause = std::min(pause * 2, milliseconds(20));
-        }
-        held_ = true;
-        return true;
+                return LockTry::Taken;
+            return GetLastError() == ERROR_LOCK_VIOLATION ? LockTry::HeldByAnother : LockTry::Failed;
+        });
+        return held_;
     }
 
     void release() {
