@@ -74,7 +74,7 @@ struct Viewer {
     Answers answers;
     MyForm form;
     FormProbe p{form};
-    LineView* view = dynamic_cast<LineView*>(p.textBoxDateiInhalt.widget());
+    LineView* view = qobject_cast<LineView*>(p.textBoxDateiInhalt.widget());
     PaintWatch watch;
 
     Viewer() {

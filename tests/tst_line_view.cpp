@@ -43,7 +43,7 @@ const QString threeLines = "first line\r\nsecond\r\nthird";
 // A multi-line box set up as the window sets up its viewer, shown.
 struct Viewer {
     TextBox box{TextBox::Lines::Multi};
-    LineView* view = dynamic_cast<LineView*>(box.widget());
+    LineView* view = qobject_cast<LineView*>(box.widget());
 
     explicit Viewer(const QString& text) {
         box.setFont(Font("Lucida Console", 8.25));

@@ -199,7 +199,7 @@ private slots:
         writeBytes(path, QByteArray(2000, 'x') + "\r\nend\r\n");
         w.responder.answerFile(DialogResult::OK, path);
         user::choose(w.p.dateiÖffnenToolStripMenuItem);
-        auto* view = dynamic_cast<LineView*>(w.p.textBoxDateiInhalt.widget());
+        auto* view = qobject_cast<LineView*>(w.p.textBoxDateiInhalt.widget());
         QVERIFY(view);
         QVERIFY(w.p.textBoxDateiInhalt.ReadOnly());
         QCOMPARE(view->lineCount(), 3);
@@ -283,7 +283,7 @@ private slots:
         QVERIFY(source != "pipe" || pipe.made());
 #endif
         Window w;
-        auto* view = dynamic_cast<LineView*>(w.p.textBoxDateiInhalt.widget());
+        auto* view = qobject_cast<LineView*>(w.p.textBoxDateiInhalt.widget());
         const QString before = folder.filePath("before.txt");
         writeBytes(before, "shown before");
         w.responder.answerFile(DialogResult::OK, before);

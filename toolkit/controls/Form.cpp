@@ -104,12 +104,14 @@ private:
 } // namespace
 
 class Form::Window : public QWidget {
+    Q_OBJECT
+
 public:
     explicit Window(Form& owner) : owner_(owner) {
         new FocusRing(this);
         static const bool installed = [] {
             QAccessible::installFactory([](const QString&, QObject* object) -> QAccessibleInterface* {
-                auto* window = dynamic_cast<Window*>(object);
+                auto* window = qobject_cast<Window*>(object);
                 return window ? new WindowAccessible(window) : nullptr;
             });
             return true;
@@ -247,3 +249,5 @@ void Form::Show() {
 void Form::Close() { window_->close(); }
 
 } // namespace toolkit
+
+#include "Form.moc"

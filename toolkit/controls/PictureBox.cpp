@@ -11,6 +11,8 @@ namespace toolkit {
 namespace {
 
 class PictureWidget : public QFrame {
+    Q_OBJECT
+
 public:
     Picture picture;
 
@@ -23,7 +25,7 @@ protected:
 };
 
 QAccessibleInterface* pictureAccessible(const QString&, QObject* object) {
-    auto* picture = dynamic_cast<PictureWidget*>(object);
+    auto* picture = qobject_cast<PictureWidget*>(object);
     return picture ? new QAccessibleWidget(picture, QAccessible::Graphic) : nullptr;
 }
 
@@ -55,3 +57,5 @@ void PictureBox::setBorderStyle(BorderStyle style) {
 }
 
 } // namespace toolkit
+
+#include "PictureBox.moc"

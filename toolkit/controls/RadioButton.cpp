@@ -12,6 +12,8 @@ namespace {
 // Keeps its group exclusive itself: Qt's own exclusive groups let Tab stop at only one button of the
 // group, where every button of the group is a stop of its own.
 class RadioWidget : public QRadioButton {
+    Q_OBJECT
+
 public:
     explicit RadioWidget(RadioButton* owner) : owner(owner) { setAutoExclusive(false); }
     RadioButton* const owner;
@@ -83,7 +85,7 @@ private:
 };
 
 QAccessibleInterface* radioAccessible(const QString&, QObject* object) {
-    auto* radio = dynamic_cast<RadioWidget*>(object);
+    auto* radio = qobject_cast<RadioWidget*>(object);
     return radio ? new RadioAccessible(radio) : nullptr;
 }
 
@@ -135,3 +137,5 @@ void RadioButton::changeCheckedQuietly(bool checked) {
 RadioButton* RadioButton::checkedSibling() const { return RadioWidget::checkedSiblingOf(radio()); }
 
 } // namespace toolkit
+
+#include "RadioButton.moc"

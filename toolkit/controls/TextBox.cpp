@@ -21,8 +21,7 @@ TextBox::TextBox(Lines lines) : Control(makeEditor(lines)) {}
 
 QLineEdit* TextBox::line() const { return qobject_cast<QLineEdit*>(widget()); }
 
-// LineView has no meta-object of its own, so qobject_cast would take any scroll area for one.
-LineView* TextBox::view() const { return dynamic_cast<LineView*>(widget()); }
+LineView* TextBox::view() const { return qobject_cast<LineView*>(widget()); }
 
 QString TextBox::Text() const { return line() ? line()->text() : view()->toPlainText(); }
 

@@ -19,6 +19,8 @@ namespace toolkit {
 // what is on screen. It decodes and lays out only what shows, so that a text of any length and any
 // number of lines shows as soon as it is indexed. Lines never wrap.
 class LineView : public QAbstractScrollArea {
+    Q_OBJECT
+
 public:
     explicit LineView(QWidget* parent = nullptr);
     ~LineView() override;

@@ -154,7 +154,7 @@ private:
 };
 
 QAccessibleInterface* accessibleLineView(const QString&, QObject* object) {
-    if (auto* view = dynamic_cast<LineView*>(object))
+    if (auto* view = qobject_cast<LineView*>(object))
         return new LineViewAccessible(view);
     return nullptr;
 }
