@@ -12,7 +12,10 @@ QList<Row> measureQuickSave(const Settings& settings) {
     QTemporaryDir folder;
     const QString empty = folder.filePath("empty.txt");
     const QString large = folder.filePath("years-of-records.txt");
-    QFile(empty).open(QIODevice::WriteOnly);
+    if (!QFile(empty).open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "cannot make %s\n", qPrintable(empty));
+        std::exit(1);
+    }
     writeRecords(large, qint64(100) * 1000 * 1000);
 
     Answers answers;

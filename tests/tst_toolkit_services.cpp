@@ -118,7 +118,7 @@ private slots:
         QFETCH(bool, exists);
         QTemporaryDir folder;
         QDir(folder.path()).mkdir("sub");
-        QFile(folder.filePath("a.txt")).open(QIODevice::WriteOnly);
+        QVERIFY(QFile(folder.filePath("a.txt")).open(QIODevice::WriteOnly));
         const QString path =
             relative.isEmpty() || relative.contains(QChar(0)) ? relative : folder.filePath(relative);
         QCOMPARE(File::Exists(path), exists);
@@ -213,22 +213,25 @@ private slots:
 
     void datesFollowThePatternOrTheUsersCulture_data() {
         QTest::addColumn<QByteArray>("culture");
-        QTest::addColumn<QString>("general");
-        QTest::newRow("German") << QByteArray("de_DE.UTF-8") << "09.07.2017 14:05:33";
-        QTest::newRow("US English") << QByteArray("en_US.UTF-8") << "7/9/2017 2:05:33 PM";
-        QTest::newRow("British English") << QByteArray("en_GB.UTF-8") << "09/07/2017 14:05:33";
-        QTest::newRow("Russian") << QByteArray("ru_RU.UTF-8") << "09.07.2017 14:05:33";
-        QTest::newRow("invariant") << QByteArray("C") << "07/09/2017 14:05:33";
+        // The bytes a record's second line carries: plain ASCII blanks under every Qt's culture data.
+        QTest::addColumn<QByteArray>("general");
+        QTest::newRow("German") << QByteArray("de_DE.UTF-8") << QByteArray("09.07.2017 14:05:33");
+        QTest::newRow("US English") << QByteArray("en_US.UTF-8") << QByteArray("7/9/2017 2:05:33 PM");
+        QTest::newRow("British English") << QByteArray("en_GB.UTF-8") << QByteArray("09/07/2017 14:05:33");
+        QTest::newRow("Russian") << QByteArray("ru_RU.UTF-8") << QByteArray("09.07.2017 14:05:33");
+        QTest::newRow("Spanish") << QByteArray("es_ES.UTF-8") << QByteArray("9/7/2017 14:05:33");
+        QTest::newRow("Turkish") << QByteArray("tr_TR.UTF-8") << QByteArray("9.07.2017 14:05:33");
+        QTest::newRow("invariant") << QByteArray("C") << QByteArray("07/09/2017 14:05:33");
     }
 
     void datesFollowThePatternOrTheUsersCulture() {
         QFETCH(QByteArray, culture);
-        QFETCH(QString, general);
+        QFETCH(QByteArray, general);
         const QByteArray saved = qgetenv("LC_ALL");
         qputenv("LC_ALL", culture);
         DateTime::setNowForTesting(QDateTime(QDate(2017, 7, 9), QTime(14, 5, 33)));
         const DateTime now = DateTime::Now();
-        QCOMPARE(now.ToString(), general);
+        QCOMPARE(now.ToString().toUtf8(), general);
         QCOMPARE(now.Date().ToString("dd.MM.yyyy"), QString("09.07.2017"));
         QCOMPARE(now.Date().ToString("HH:mm"), QString("00:00"));
         DateTime::setNowForTesting(std::nullopt);

@@ -32,6 +32,16 @@ QString withoutTimeZone(QString pattern) {
     return pattern.remove(zone).trimmed();
 }
 
+// Newer culture data puts a narrow no-break space before "PM" and other spaces between the parts; a
+// record's bytes stay the same under every Qt.
+QString withPlainBlanks(QString text) {
+    for (QChar& c : text) {
+        if (c.isSpace())
+            c = u' ';
+    }
+    return text;
+}
+
 } // namespace
 
 DateTime DateTime::Now() { return DateTime(fixedNow ? *fixedNow : QDateTime::currentDateTime()); }
@@ -47,7 +57,7 @@ QString DateTime::ToString() const {
     const QLocale culture(name.section('.', 0, 0).section('@', 0, 0));
     const QString pattern = fullYears(culture.dateFormat(QLocale::ShortFormat)) + ' ' +
                             withoutTimeZone(culture.timeFormat(QLocale::LongFormat));
-    return culture.toString(value_, pattern);
+    return withPlainBlanks(culture.toString(value_, pattern));
 }
 
 void DateTime::setNowForTesting(std::optional<QDateTime> now) { fixedNow = std::move(now); }
