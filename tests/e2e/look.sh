@@ -67,6 +67,11 @@ accessible() {
 import pyatspi
 
 
+# at-spi2-core 2.50 and later name the push button's role "button"; the role is the same.
+def role_of(node):
+    return "push button" if node.getRole() == pyatspi.ROLE_PUSH_BUTTON else node.getRoleName()
+
+
 def walk(node):
     states = ",".join(pyatspi.stateToString(s) for s in node.getState().getStates())
     captions = ";".join(relation.getTarget(i).name for relation in node.getRelationSet()
@@ -82,7 +87,7 @@ def walk(node):
         text = node.queryText().getText(0, 200).replace("\n", " ")
     except NotImplementedError:
         text = ""
-    yield f"{node.getRoleName()}|{node.name}|{states}|{captions}|{extents}|{text}"
+    yield f"{role_of(node)}|{node.name}|{states}|{captions}|{extents}|{text}"
     for i in range(node.childCount):
         child = node.getChildAtIndex(i)
         if child is not None:
@@ -283,6 +288,27 @@ done
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 
+# A desktop that prefers dark through its platform theme: KDE's colour scheme, which Qt 6.5 and later read
+# as the desktop's colour scheme, handing out Fusion's dark palette for it. The window looks exactly as on
+# a light desktop.
+mkdir -p "$work/kde"
+printf '[General]\nColorScheme=BreezeDark\n[Colors:Window]\nBackgroundNormal=35,38,41\nForegroundNormal=239,240,241\n[Colors:View]\nBackgroundNormal=27,30,32\nForegroundNormal=239,240,241\n[Colors:Button]\nBackgroundNormal=49,54,59\nForegroundNormal=239,240,241\n' \
+    >"$work/kde/kdeglobals"
+XDG_CONFIG_HOME="$work/kde" XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=6 LC_ALL=de_DE.UTF-8 "$program" &
+pid=$!
+window=$(timeout 30 xdotool search --sync --onlyvisible --class mensurio | head -n 1) || {
+    echo "FAIL: no window on a desktop that prefers dark" >&2
+    exit 1
+}
+xdotool windowfocus --sync "$window"
+sleep 0.5
+shot kde-dark
+difference=$(compare -metric AE "$work/window.png" "$work/kde-dark.png" null: 2>&1 || true)
+check "the window on a desktop that prefers dark looks as on a light one: $difference pixels differ" \
+    is "$difference" 0
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+
 # At twice the scale on a 1280 x 900 screen the window is taller than the screen: its caption row and
 # left edge stay on it, and it is centred across.
 place=$(xvfb-run -a -s "-screen 0 1280x900x24 -dpi 96" bash -c '
@@ -315,7 +341,7 @@ import pyatspi
 
 
 def find(node, role, name):
-    if node.getRoleName() == role and node.name == name:
+    if node.getRole() == role and node.name == name:
         return node
     for i in range(node.childCount):
         child = node.getChildAtIndex(i)
@@ -328,7 +354,7 @@ def find(node, role, name):
 for _ in range(100):
     for app in pyatspi.Registry.getDesktop(0):
         if app is not None and app.name.lower() == "mensurio":
-            button = find(app, "push button", sys.argv[1])
+            button = find(app, pyatspi.ROLE_PUSH_BUTTON, sys.argv[1])
             if button:
                 button.queryAction().doAction(0)
                 sys.exit(0)
@@ -338,9 +364,10 @@ EOF
 }
 check "BEENDEN pressed on Wayland" press BEENDEN
 check "Abbrechen pressed in the message box" press Abbrechen
-kill -0 "$pid" 2>/dev/null || check "the program runs on Wayland: $(grep -v ' -> \| <- ' "$work/wayland.log")" false
-requests=$(grep -oE 'xdg_toplevel@[0-9]+\.[a-z_]+\(.*\)' "$work/wayland.log")
-toplevels=$(grep -oE 'get_toplevel\(new id xdg_toplevel@[0-9]+\)' "$work/wayland.log" | grep -oE '@[0-9]+')
+log=$(wayland_log "$work/wayland.log")
+kill -0 "$pid" 2>/dev/null || check "the program runs on Wayland: $(grep -v ' -> \| <- ' <<<"$log")" false
+requests=$(grep -oE 'xdg_toplevel@[0-9]+\.[a-z_]+\(.*\)' <<<"$log")
+toplevels=$(grep -oE 'get_toplevel\(new id xdg_toplevel@[0-9]+\)' <<<"$log" | grep -oE '@[0-9]+')
 main=$(head -n 1 <<<"$toplevels") box=$(sed -n 2p <<<"$toplevels")
 check "the window's size is fixed: $(grep -E "$main\.set_m(in|ax)_size" <<<"$requests" | tr '\n' ' ')" \
     contains "$requests" "xdg_toplevel$main.set_min_size(351, 522)"$'\n'"xdg_toplevel$main.set_max_size(351, 522)"
