@@ -17,6 +17,7 @@ export SOURCE_DATE_EPOCH
 PURPOSES = run
 test: PURPOSES = run test
 bench: PURPOSES = run test release
+package: PURPOSES = run package
 format format-check: PURPOSES = release
 
 .PHONY: all deps configure build run test bench package windows windows-test format format-check clean

@@ -6,7 +6,7 @@
 # on a headless Weston.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh run test release
+scripts/install-deps.sh run test package release
 # shellcheck source=scripts/weston.sh
 source scripts/weston.sh
 
@@ -76,7 +76,22 @@ for png in "$tree/$icons"/*/apps/"$app_id.png"; do
 done
 
 # Debian 12's hardening flags leave out control-flow protection, which hardening-check asks for unless told.
-hardening-check --nocfprotection "$tree/usr/bin/mensurio" || fail "hardening-check found a protection missing"
+# Branch protection is AArch64's; the hardening-check of Debian 13 asks for it on every architecture.
+hardening=(hardening-check --nocfprotection)
+if [[ "$(hardening-check --help 2>&1 || true)" == *--nobranchprotection* ]]; then
+    hardening+=(--nobranchprotection)
+fi
+"${hardening[@]}" "$tree/usr/bin/mensurio" || fail "hardening-check found a protection missing"
+
+# A distribution without dpkg-buildflags gets the same protections from the compiler's own options.
+plain="$work/build-without-dpkg-buildflags"
+cmake -S . -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMENSURIO_DPKG_BUILDFLAGS=OFF >"$work/plain.log" 2>&1 &&
+    cmake --build "$plain" --target mensurio >>"$work/plain.log" 2>&1 || {
+    tail -n 40 "$work/plain.log" >&2
+    fail "the build without dpkg-buildflags failed"
+}
+"${hardening[@]}" "$plain/mensurio" || fail "hardening-check found a protection missing without dpkg-buildflags"
+rm -rf "$plain"
 
 # The same sources give the same package byte for byte, also from another folder, whose path has another
 # length, and with time stamps of their own as a fresh clone has them.
@@ -192,7 +207,7 @@ show_window() {
     wait "$program_pid" 2>/dev/null || true
     program_pid=""
     if [[ -n "$problem" ]]; then
-        grep -v -e 'wl_callback@' -e 'wl_display@1\.delete_id' "$log" | tail -n 40 >&2 || true
+        wayland_log "$log" | grep -v -e 'wl_callback@' -e 'wl_display@1\.delete_id' | tail -n 40 >&2 || true
         tail -n 20 "$server_log" >&2 || true
         fail "$problem"
     fi
@@ -239,7 +254,7 @@ wayland_window_shown() {
         elif [[ -n $committed && $line == *"wl_surface@$window.enter(wl_output@"* ]]; then
             return 0
         fi
-    done <"$1"
+    done < <(wayland_log "$1")
     return 1
 }
 runtime="$work/runtime"

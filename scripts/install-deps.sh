@@ -4,6 +4,8 @@
 #   run      build and run the program: the build tools and Qt
 #   test     the tests on top of that: X and Wayland servers, xdotool, the accessibility bus, ImageMagick,
 #            a desktop's palette (qt6ct), strace and the tools that make a small file system
+#   package  the Debian package: what CPack and dpkg-shlibdeps call besides the build tools
+#   root     a fresh minimal root of another Debian release to run a command in: mmdebstrap, git
 #   release  the formatting check, the benchmarks and the package check: the tools a distribution judges by
 #   windows  the Windows build: the MinGW cross compiler, Wine and the installer tools
 # The make targets name the purposes they need, so each installs only its own.
@@ -19,6 +21,8 @@ declare -A purposes=(
         libxcb1-dev libwayland-dev fonts-dejavu-core qt6-wayland qt6-translations-l10n"
     [test]="xvfb xauth xdotool x11-utils imagemagick libxfixes3 weston qt6ct
         at-spi2-core dbus-bin dbus-daemon dbus-x11 python3-pyatspi strace e2fsprogs mount"
+    [package]="file binutils"
+    [root]="mmdebstrap git"
     [release]="git clang-format libbenchmark-dev lintian devscripts desktop-file-utils
         appstream appstream-compose"
     [windows]="g++ cmake make ninja-build dpkg-dev xz-utils qt6-base-dev qt6-base-dev-tools libgl-dev
@@ -27,7 +31,7 @@ declare -A purposes=(
 )
 
 usage() {
-    echo "usage: $0 PURPOSE...  (purposes: run, test, release, windows)" >&2
+    echo "usage: $0 PURPOSE...  (purposes: run, test, package, root, release, windows)" >&2
     exit 2
 }
 (($# > 0)) || usage
