@@ -19,6 +19,9 @@ trap 'kill $pid $bus 2>/dev/null || true; rm -rf "$work"' EXIT
 cd "$work"
 export HOME="$work"
 
+# shellcheck source=tests/e2e/input.sh
+source "$here/input.sh"
+
 failures=0
 checks=0
 # One check: what it checks, then the command that succeeds when it holds.
@@ -48,15 +51,13 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
 LC_ALL=de_DE.UTF-8 "$program" &
 pid=$!
-window=$(timeout 30 xdotool search --sync --onlyvisible --class mensurio | head -n 1) || {
+window=$(wait_for_window mensurio 30) || {
     echo "FAIL: no window" >&2
     exit 1
 }
 xdotool windowfocus --sync "$window"
 sleep 0.5
 
-# shellcheck source=tests/e2e/input.sh
-source "$here/input.sh"
 colour_at() { import -window "$window" -format "%[pixel:p{$1,$2}]" info:; }
 brand="srgb(0,155,187)"
 
@@ -271,7 +272,7 @@ printf '[Appearance]\ncolor_scheme_path=/usr/share/qt6ct/colors/darker.conf\ncus
     >"$work/config/qt6ct/qt6ct.conf"
 XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORMTHEME=qt6ct LC_ALL=de_DE.UTF-8 "$program" &
 pid=$!
-window=$(timeout 30 xdotool search --sync --onlyvisible --class mensurio | head -n 1) || {
+window=$(wait_for_window mensurio 30) || {
     echo "FAIL: no window under the dark palette" >&2
     exit 1
 }
@@ -296,7 +297,7 @@ printf '[General]\nColorScheme=BreezeDark\n[Colors:Window]\nBackgroundNormal=35,
     >"$work/kde/kdeglobals"
 XDG_CONFIG_HOME="$work/kde" XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=6 LC_ALL=de_DE.UTF-8 "$program" &
 pid=$!
-window=$(timeout 30 xdotool search --sync --onlyvisible --class mensurio | head -n 1) || {
+window=$(wait_for_window mensurio 30) || {
     echo "FAIL: no window on a desktop that prefers dark" >&2
     exit 1
 }
@@ -311,9 +312,10 @@ wait "$pid" 2>/dev/null || true
 
 # At twice the scale on a 1280 x 900 screen the window is taller than the screen: its caption row and
 # left edge stay on it, and it is centred across.
+export -f wait_for_window
 place=$(xvfb-run -a -s "-screen 0 1280x900x24 -dpi 96" bash -c '
     QT_SCALE_FACTOR=2 LC_ALL=de_DE.UTF-8 "$1" &
-    window=$(timeout 30 xdotool search --sync --onlyvisible --class mensurio | head -n 1)
+    window=$(wait_for_window mensurio 30)
     sleep 0.5
     xwininfo -id "$window" | awk "/Absolute upper-left X/ { x = \$NF } /Absolute upper-left Y/ { y = \$NF } END { print x, y }"
     kill $!' _ "$program" 2>/dev/null)

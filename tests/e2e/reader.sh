@@ -40,11 +40,11 @@ EOF
 
 LC_ALL=de_DE.UTF-8 "$program" &
 pid=$!
-window=$(timeout 30 xdotool search --sync --onlyvisible --class mensurio | head -n 1) || fail "no window"
-xdotool windowfocus --sync "$window"
-sleep 0.5
 # shellcheck source=tests/e2e/input.sh
 source "$here/input.sh"
+window=$(wait_for_window mensurio 30) || fail "no window"
+xdotool windowfocus --sync "$window"
+sleep 0.5
 
 # The pointer's cursor image as the X server shows it, one line per change, until killed.
 cursors() {

@@ -21,12 +21,14 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
+# shellcheck source=tests/e2e/input.sh
+source "$here/input.sh"
 
 # Qt's own options, each of which would show: a mirrored window, a caption, red controls, no X11 window.
 printf '* { background: rgb(255, 0, 0); }\n' >red.qss
 LC_ALL=de_DE.UTF-8 "$program" -reverse -qwindowtitle X -stylesheet red.qss -platform offscreen &
 pid=$!
-window=$(timeout 30 xdotool search --sync --onlyvisible --class mensurio | head -n 1) || fail "no window"
+window=$(wait_for_window mensurio 30) || fail "no window"
 xdotool windowfocus --sync "$window"
 sleep 0.5
 
@@ -80,8 +82,6 @@ expect_box_caption() {
 expect_caption "$window" "" "the window"
 grep -q '/qtbase_de\.qm$' "/proc/$pid/maps" || fail "Qt's German words were not loaded"
 
-# shellcheck source=tests/e2e/input.sh
-source "$here/input.sh"
 # The focused list: open it, go to the entry and take it.
 colour_at() { import -window "$window" -format "%[pixel:p{$1,$2}]" info:; }
 # The men's radio button shows its circle left of its text, unmirrored.
