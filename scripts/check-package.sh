@@ -118,6 +118,23 @@ if ! cmp "$deb" "${second[0]}"; then
 fi
 echo "check-package: a second build in another folder gave the same package"
 
+# The project has no home page yet, and AppStream 1.0 (Debian 13) warns of a component without one: that
+# warning is the one finding allowed, as the README says.
+homepage_missing='url-homepage-missing'
+homepage_warned=no
+appstream_validate() {
+    local report status=0
+    report=$(appstreamcli "$@" 2>&1) || status=$?
+    echo "$report"
+    if grep -q ": $homepage_missing\$" <<<"$report"; then homepage_warned=yes; fi
+    if grep '^[EW]: ' <<<"$report" | grep -qv ": $homepage_missing\$" ||
+        { ((status != 0)) && ! grep -q ": $homepage_missing\$" <<<"$report"; }; then
+        fail "appstreamcli $1 found more than the missing home page (status $status)"
+    fi
+}
+appstream_validate validate --no-net --strict --pedantic "$tree/usr/share/metainfo/$app_id.metainfo.xml"
+appstream_validate validate-tree --no-net --strict "$tree"
+
 # lintian warns when it runs as root and needs no privilege to read a package, so root hands it to nobody.
 lintian_dir="$work/lintian"
 mkdir -p "$lintian_dir"
@@ -133,11 +150,13 @@ lintian_status=0
 lintian_report=$(cd "$lintian_dir" && "${as_user[@]}" env HOME="$lintian_dir" TMPDIR="$lintian_dir" \
     timeout 600 lintian --fail-on error,warning "$lintian_dir/$(basename "$deb")" 2>&1) || lintian_status=$?
 [[ -z "$lintian_report" ]] || echo "$lintian_report"
-# The project has no home page yet, and AppStream 1.0 (Debian 13) warns of a component without one, which
-# lintian passes on; that warning is the one finding allowed, as the README says.
-homepage_missing='url-homepage-missing'
-findings=$(grep '^[EW]: ' <<<"$lintian_report" | grep -v "^W: mensurio: appstream-metadata-validation-failed .*$homepage_missing" || true)
-if [[ -n "$findings" ]] || { ((lintian_status != 0)) && [[ "$lintian_report" != *"$homepage_missing"* ]]; }; then
+# lintian passes on what appstreamcli validate-tree finds without saying what, so its warning is let
+# through only where the validator, above, found the missing home page alone.
+findings=$(grep '^[EW]: ' <<<"$lintian_report" || true)
+if [[ $homepage_warned == yes ]]; then
+    findings=$(grep -v '^W: mensurio: appstream-metadata-validation-failed ' <<<"$findings" || true)
+fi
+if [[ -n "$findings" ]] || { ((lintian_status != 0)) && [[ $homepage_warned == no ]]; }; then
     fail "lintian found errors or warnings (status $lintian_status)"
 fi
 
@@ -151,17 +170,6 @@ version=$(dpkg-deb --field "$deb" Version)
 report=$(desktop-file-validate "$tree/usr/share/applications/$app_id.desktop" 2>&1) || fail "desktop-file-validate: $report"
 [[ -z "$report" ]] || fail "desktop-file-validate: $report"
 # CI has no network, so the validator must not try to reach anything.
-appstream_validate() {
-    local report status=0
-    report=$(appstreamcli "$@" 2>&1) || status=$?
-    echo "$report"
-    if grep '^[EW]: ' <<<"$report" | grep -qv ": $homepage_missing\$" ||
-        { ((status != 0)) && ! grep -q ": $homepage_missing\$" <<<"$report"; }; then
-        fail "appstreamcli $1 found more than the missing home page (status $status)"
-    fi
-}
-appstream_validate validate --no-net --strict --pedantic "$tree/usr/share/metainfo/$app_id.metainfo.xml"
-appstream_validate validate-tree --no-net --strict "$tree"
 # A software centre lists what a compose run puts into its catalogue: the component, with its icon in the
 # sizes the centres show. A component that compose leaves out validates all the same. Where the PNG files
 # are there, compose does not read the SVG file, so a second run has the SVG file alone.

@@ -1,6 +1,7 @@
-# Sourced by the end-to-end scripts: the wait for the program's window, and once $window names it, real
+# Sourced by the end-to-end scripts: the waits for the program's windows, and once $window names it, real
 # key presses and clicks, each given the time the window needs to answer before the next, and the user's
-# steps the scripts share. save_into_new_file calls the script's own wait_for_dialog and expect_box_caption.
+# steps the scripts share. save_into_new_file calls the script's own wait_for_dialog, which keeps the
+# dialog's window in $dialog, and expect_box_caption.
 # shellcheck shell=bash disable=SC2154
 
 # Prints the first visible window of the class CLASS once there is one, or fails after SECONDS. Each look is
@@ -18,6 +19,16 @@ wait_for_window() {
         sleep 0.1
     done
     return 1
+}
+# Waits until the window ID, the dialog a key has just closed, no longer shows, for at most 10 s, so that
+# the look for what comes after it does not find the dialog itself. Usage: wait_until_closed [ID]
+wait_until_closed() {
+    [[ -n "${1:-}" ]] || return 0
+    for _ in $(seq 100); do
+        xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable' || return 0
+        sleep 0.1
+    done
+    fail "the dialog did not close"
 }
 key() {
     xdotool key --clearmodifiers "$@"

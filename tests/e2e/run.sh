@@ -59,13 +59,14 @@ message_box() {
 }
 # A dialog the program opened, once it is there and takes the keys.
 wait_for_dialog() {
-    message_box >/dev/null || fail "no $1"
+    dialog=$(message_box) || fail "no $1"
     sleep 0.3
 }
 # The box belongs to the window, which the desktop keeps it over, and lies centred over it. Without a
 # window manager Qt places it as if the window had a frame, 10 px wide and 40 px high, around it.
 expect_box_caption() {
     local box transient centre wx wy bx by
+    wait_until_closed "${dialog:-}"
     box=$(message_box) || fail "no message box for $2"
     expect_caption "$box" "$1" "$2"
     transient=$(xprop -id "$box" WM_TRANSIENT_FOR)

@@ -72,11 +72,12 @@ other_window() {
     return 1
 }
 wait_for_dialog() {
-    other_window >/dev/null || fail "no $1"
+    dialog=$(other_window) || fail "no $1"
     sleep 0.5
 }
 expect_box_caption() {
     local box actual
+    wait_until_closed "${dialog:-}"
     box=$(other_window) || fail "no message box for $2"
     actual=$(xprop -id "$box" -notype _NET_WM_NAME)
     [[ "$actual" == "_NET_WM_NAME = \"$1\"" ]] || fail "$2 has the caption $actual, not \"$1\""
