@@ -312,13 +312,13 @@ wait "$pid" 2>/dev/null || true
 
 # At twice the scale on a 1280 x 900 screen the window is taller than the screen: its caption row and
 # left edge stay on it, and it is centred across.
-export -f wait_for_window
 place=$(xvfb-run -a -s "-screen 0 1280x900x24 -dpi 96" bash -c '
+    source "$2"
     QT_SCALE_FACTOR=2 LC_ALL=de_DE.UTF-8 "$1" &
-    window=$(wait_for_window mensurio 30)
+    window=$(wait_for_window mensurio 30) || { kill $!; exit 1; }
     sleep 0.5
     xwininfo -id "$window" | awk "/Absolute upper-left X/ { x = \$NF } /Absolute upper-left Y/ { y = \$NF } END { print x, y }"
-    kill $!' _ "$program" 2>/dev/null)
+    kill $!' _ "$program" "$here/input.sh" 2>/dev/null || true)
 # Half of 1280 - 702, as Qt rounds the logical half.
 check "the scaled window lies at the screen's top, centred across: $place" is "$place" "288 0"
 
