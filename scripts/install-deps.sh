@@ -13,6 +13,8 @@ set -euo pipefail
 
 # The Windows build uses Debian's Qt as the host Qt that Windows' Qt is built with, and dpkg-dev unpacks
 # Qt's own source from Debian's qt6-base source package.
+# librsvg2-common is the SVG loader that appstreamcli compose reads the scalable icon with; a minimal
+# Debian 13 lacks it.
 # dbus-x11 gives the accessibility bus the session bus it asks for; apt would otherwise pick
 # dbus-user-session, which brings systemd along as the init system.
 declare -A purposes=(
@@ -24,7 +26,7 @@ declare -A purposes=(
     [package]="file binutils"
     [root]="mmdebstrap git"
     [release]="git clang-format libbenchmark-dev lintian devscripts desktop-file-utils
-        appstream appstream-compose"
+        appstream appstream-compose librsvg2-common"
     [windows]="g++ cmake make ninja-build dpkg-dev xz-utils qt6-base-dev qt6-base-dev-tools libgl-dev
         g++-mingw-w64-x86-64-posix wine wine64 fonts-wine wixl msitools icoutils
         qt6-translations-l10n fonts-dejavu-core locales xvfb xauth xdotool imagemagick x11-utils openbox"
