@@ -304,7 +304,9 @@ window=$(wait_for_window mensurio 30) || {
 xdotool windowfocus --sync "$window"
 sleep 0.5
 shot kde-dark
+# ImageMagick 7 follows the count with its share of the whole in brackets.
 difference=$(compare -metric AE "$work/window.png" "$work/kde-dark.png" null: 2>&1 || true)
+difference=${difference%% *}
 check "the window on a desktop that prefers dark looks as on a light one: $difference pixels differ" \
     is "$difference" 0
 kill "$pid"
