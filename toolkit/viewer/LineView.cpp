@@ -157,7 +157,8 @@ QRect LineView::characterRect(TextPosition position) const {
 }
 
 TextPosition LineView::positionAt(QPoint point) const {
-    const int y = point.y() - margin;
+    // Counted wider than an int, so that a point at the int's edge cannot overflow.
+    const qsizetype y = qsizetype(point.y()) - margin;
     const qsizetype row = y >= 0 ? y / rowHeight_ : -((rowHeight_ - 1 - y) / rowHeight_);
     const qsizetype line = top_ + row;
     // Beyond the first or the last line, the mouse means the start or the end of the text.
@@ -165,7 +166,7 @@ TextPosition LineView::positionAt(QPoint point) const {
         return TextPosition();
     if (line >= lineCount())
         return index_.end();
-    return TextPosition{line, layout_.columnAt(line, point.x() - margin, scrollX())};
+    return TextPosition{line, layout_.columnAt(line, qreal(point.x()) - margin, scrollX())};
 }
 
 bool LineView::event(QEvent* event) {
