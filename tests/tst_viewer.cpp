@@ -176,6 +176,7 @@ private slots:
         writeBytes(path, bytes);
         w.responder.answerFile(DialogResult::OK, path);
         user::choose(w.p.dateiÖffnenToolStripMenuItem);
+        QVERIFY(w.readWhole());
         QVERIFY(w.responder.messages.isEmpty());
         QVERIFY(viewerOpen(w.p));
         QCOMPARE(w.p.textBoxDateiInhalt.Text(), shown);
@@ -199,6 +200,7 @@ private slots:
         writeBytes(path, QByteArray(2000, 'x') + "\r\nend\r\n");
         w.responder.answerFile(DialogResult::OK, path);
         user::choose(w.p.dateiÖffnenToolStripMenuItem);
+        QVERIFY(w.readWhole());
         auto* view = qobject_cast<LineView*>(w.p.textBoxDateiInhalt.widget());
         QVERIFY(view);
         QVERIFY(w.p.textBoxDateiInhalt.ReadOnly());
@@ -229,6 +231,7 @@ private slots:
         w.form.setSpracheNummer(language);
         w.responder.answerFile(DialogResult::Cancel);
         user::choose(w.p.dateiÖffnenToolStripMenuItem);
+        QVERIFY(w.readWhole());
         QCOMPARE(w.responder.fileDialogs[0].title, title);
     }
 
@@ -288,6 +291,7 @@ private slots:
         writeBytes(before, "shown before");
         w.responder.answerFile(DialogResult::OK, before);
         user::choose(w.p.dateiÖffnenToolStripMenuItem);
+        QVERIFY(w.readWhole());
         const qint64 residentBefore = residentBytes();
 
         w.responder.answerFile(DialogResult::OK, path);
@@ -301,6 +305,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         user::choose(w.p.dateiÖffnenToolStripMenuItem);
+        QVERIFY(w.readWhole());
         const qint64 took = clock.elapsed();
 #ifdef Q_OS_WIN
         QVERIFY2(!pipe.connected(), "the viewer opened the pipe");
@@ -343,6 +348,7 @@ private slots:
         const qint64 residentBefore = residentBytes();
         w.responder.answerFile(DialogResult::OK, path);
         user::choose(w.p.dateiÖffnenToolStripMenuItem);
+        QVERIFY(w.readWhole());
         QVERIFY(viewerOpen(w.p));
         user::click(w.p.buttonNeueBerechnung);
         QVERIFY(!w.p.textBoxDateiInhalt.Visible());
@@ -380,6 +386,7 @@ private slots:
         w.responder.answerFile(DialogResult::OK, folder.filePath("vanished.txt"));
         w.responder.answerMessage(DialogResult::OK);
         user::choose(w.p.dateiÖffnenToolStripMenuItem);
+        QVERIFY(w.readWhole());
         QCOMPARE(w.messageTexts(), QStringList{"Öffnen der Datenbank nicht möglich!"});
         QVERIFY(!w.p.textBoxDateiInhalt.Visible());
     }
@@ -399,6 +406,7 @@ private slots:
         w.responder.answerFile(DialogResult::OK, path);
         w.responder.answerMessage(DialogResult::OK);
         user::choose(w.p.dateiÖffnenToolStripMenuItem);
+        QVERIFY(w.readWhole());
         QCOMPARE(w.messageTexts(), QStringList{"Öffnen der Datenbank nicht möglich!"});
         QVERIFY(!w.p.textBoxDateiInhalt.Visible());
     }
@@ -410,6 +418,7 @@ private slots:
         QCOMPARE(viewerFont(w.p), QString("DejaVu Sans"));
         w.responder.answerFile(DialogResult::Cancel);
         user::choose(w.p.dateiÖffnenToolStripMenuItem);
+        QVERIFY(w.readWhole());
         QVERIFY(viewerOpen(w.p));
         QCOMPARE(w.p.textBoxDateiInhalt.Text(), information);
         QCOMPARE(viewerFont(w.p), QString("DejaVu Sans Mono"));
@@ -423,7 +432,9 @@ private slots:
         w.responder.answerFile(DialogResult::OK, folder.filePath("a.txt"));
         w.responder.answerFile(DialogResult::OK, folder.filePath("b.txt"));
         user::choose(w.p.dateiÖffnenToolStripMenuItem);
+        QVERIFY(w.readWhole());
         user::choose(w.p.dateiÖffnenToolStripMenuItem);
+        QVERIFY(w.readWhole());
         QCOMPARE(w.p.textBoxDateiInhalt.Text(), QString("second"));
     }
 

@@ -65,6 +65,17 @@ void LineLayout::clear() {
     directionLine_ = -1;
 }
 
+void LineLayout::forget(qsizetype line) {
+    // The cache holds at most some thousand pieces, so looking through its keys costs little.
+    const QList<std::pair<qsizetype, qsizetype>> keys = pieces_.keys();
+    for (const auto& key : keys) {
+        if (key.first == line)
+            pieces_.remove(key);
+    }
+    if (line == directionLine_)
+        directionLine_ = -1;
+}
+
 void LineLayout::setFont(const QFont& font) {
     font_ = font;
     const QFontMetricsF metrics(font);

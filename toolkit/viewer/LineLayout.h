@@ -54,6 +54,8 @@ public:
 
     // Forgets every piece: the index's text or the font changed.
     void clear();
+    // Forgets the pieces of one line, which grew as more of the text arrived.
+    void forget(qsizetype line);
     void setFont(const QFont& font);
     const QFont& font() const { return font_; }
     qreal averageCharWidth() const { return averageCharWidth_; }

@@ -1,9 +1,11 @@
 #include "toolkit/viewer/LineView.h"
 
-#include "toolkit/viewer/BusyCursor.h"
+#include "toolkit/io/StreamReader.h"
 #include "toolkit/viewer/LineViewAccessible.h"
+#include "toolkit/viewer/Reading.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -16,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTextBoundaryFinder>
@@ -80,13 +83,17 @@ LineView::LineView(QWidget* parent) : QAbstractScrollArea(parent) {
 
 LineView::~LineView() = default;
 
-void LineView::setUtf8(QByteArray bytes) {
+void LineView::forgetText() {
+    reading_.reset();
+    if (progress_) {
+        progress_->hide();
+        setViewportMargins(0, 0, 0, 0);
+    }
     // The selection a middle click pastes is the view's own and goes with its text, bytes and all; what
     // the user copied stays on the clipboard. Asking the clipboard would cost a round trip to the X
     // server, at start-up too.
     if (sharedSelection_)
         QGuiApplication::clipboard()->clear(QClipboard::Selection);
-    // Emptied first, so that running out of memory while indexing leaves an empty view and no half index.
     layout_.clear();
     index_ = LineIndex();
     anchor_ = caret_ = TextPosition();
@@ -94,10 +101,15 @@ void LineView::setUtf8(QByteArray bytes) {
     widest_ = 0;
     top_ = 0;
     horizontalScrollBar()->setValue(0);
+}
+
+void LineView::setUtf8(QByteArray bytes) {
+    // Emptied first, so that running out of memory while indexing leaves an empty view and no half index.
+    forgetText();
     try {
-        index_ = LineIndex(std::move(bytes), BusyCursor::poll);
-        // A screen reader's first question would count the whole text; it is counted now instead, while
-        // the busy cursor shows, so that every question answers at once.
+        index_ = LineIndex(std::move(bytes));
+        // A screen reader's first question would count the whole text; it is counted now instead, so
+        // that every question answers at once.
         if (QAccessible::isActive())
             index_.plainLength();
     } catch (...) {
@@ -109,6 +121,79 @@ void LineView::setUtf8(QByteArray bytes) {
     viewport()->update();
     // Only the caret's return to the start is announced: an update event would carry the whole text.
     announceCaret();
+}
+
+void LineView::read(StreamReader& reader, std::function<void()> failed) {
+    platform::Descriptor file;
+    qint64 size = 0;
+    if (!reader.handOver(file, size)) {
+        setUtf8(reader.readToEndUtf8());
+        return;
+    }
+    forgetText();
+    updateScrollBars();
+    viewport()->update();
+    reading_ = std::make_unique<Reading>(
+        std::move(file), size, [this](LineIndex::Found found) { arrived(std::move(found)); },
+        [this, failed = std::move(failed)] {
+            forgetText();
+            updateScrollBars();
+            viewport()->update();
+            failed();
+        },
+        nullptr);
+    index_ = LineIndex::arriving(reading_->bytes());
+    if (!progress_) {
+        progress_ = new QProgressBar(this);
+        progress_->setRange(0, 1000);
+        progress_->setFormat(QStringLiteral("%p %"));
+        progress_->setFocusPolicy(Qt::NoFocus);
+    }
+    progress_->setValue(0);
+    setViewportMargins(0, 0, 0, progress_->sizeHint().height());
+    placeProgress();
+    progress_->show();
+}
+
+void LineView::arrived(LineIndex::Found found) {
+    const qsizetype lastBefore = lineCount() - 1;
+    const bool complete = found.complete;
+    index_.add(std::move(found));
+    layout_.forget(lastBefore);
+    updateScrollBars();
+    viewport()->update();
+    if (progress_)
+        progress_->setValue(int(index_.size() * 1000 / std::max<qint64>(1, reading_->size())));
+    if (complete) {
+        // Called from the reading itself, which goes once the call has returned.
+        reading_.release()->deleteLater();
+        progress_->hide();
+        setViewportMargins(0, 0, 0, 0);
+        if (QAccessible::isActive())
+            index_.plainLength();
+    }
+}
+
+void LineView::placeProgress() {
+    if (!progress_)
+        return;
+    const QRect text = viewport()->geometry();
+    progress_->setGeometry(text.left(), text.bottom() + 1, text.width(), progress_->sizeHint().height());
+}
+
+void LineView::takeFocus() {
+    // Another text shown while the view is open keeps the place the focus came from first.
+    QWidget* focused = QApplication::focusWidget();
+    if (!focusedBefore_ && focused != this)
+        focusedBefore_ = focused;
+    setFocus(Qt::OtherFocusReason);
+}
+
+void LineView::giveFocusBack() {
+    QWidget* before = focusedBefore_;
+    focusedBefore_ = nullptr;
+    if (before && before->isVisible() && before->isEnabled())
+        before->setFocus(Qt::OtherFocusReason);
 }
 
 void LineView::setPlainText(const QString& text) { setUtf8(text.toUtf8()); }
@@ -234,7 +319,10 @@ void LineView::paintLine(QPainter& painter, qsizetype line, int y, qreal left, q
     noteWidth(layout_.lineWidth(line, false));
 }
 
-void LineView::resizeEvent(QResizeEvent*) { updateScrollBars(); }
+void LineView::resizeEvent(QResizeEvent*) {
+    placeProgress();
+    updateScrollBars();
+}
 
 void LineView::scrollContentsBy(int, int dy) {
     // The user moved the vertical bar; a top line the view set itself stays exact.
@@ -244,6 +332,11 @@ void LineView::scrollContentsBy(int, int dy) {
 }
 
 void LineView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && escape_) {
+        escape_();
+        event->accept();
+        return;
+    }
     if (event->matches(QKeySequence::Copy)) {
         copy();
         event->accept();
