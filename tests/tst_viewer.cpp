@@ -5,14 +5,20 @@
 #include "toolkit/io/StreamReader.h"
 #include "toolkit/viewer/LineView.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QProgressBar>
+#include <QScopeGuard>
 #include <QFile>
 #include <QFontInfo>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <climits>
 #include <cstring>
 
 #ifdef Q_OS_WIN
@@ -379,6 +385,140 @@ private slots:
         QVERIFY(reader.readToEndUtf8().isEmpty());
         reader.Close();
         QVERIFY_THROWS_EXCEPTION(ObjectDisposedException, reader.readToEndUtf8());
+    }
+
+    // A log that is written to while the viewer opens it shows what it held when it was opened, whether it
+    // is read at once or in the background.
+    void aGrowingFileShowsWhatItHeldWhenOpened_data() {
+        QTest::addColumn<bool>("inTheBackground");
+        QTest::newRow("read at once") << false;
+        QTest::newRow("read in the background") << true;
+    }
+
+    void aGrowingFileShowsWhatItHeldWhenOpened() {
+        QFETCH(bool, inTheBackground);
+        const QString path = folder.filePath("growing.txt");
+        const QByteArray held = QByteArray("Zeile\r\n").repeated(100'000);
+        writeBytes(path, held);
+        StreamReader reader(path);
+        {
+            QFile log(path);
+            QVERIFY(log.open(QIODevice::Append));
+            QCOMPARE(log.write(QByteArray("later\r\n").repeated(100'000)), 700'000);
+        }
+        if (!inTheBackground) {
+            QCOMPARE(reader.readToEndUtf8(), held);
+            return;
+        }
+        Window w;
+        auto* view = qobject_cast<LineView*>(w.p.textBoxDateiInhalt.widget());
+        bool failed = false;
+        view->read(reader, [&failed] { failed = true; });
+        QVERIFY(w.readWhole());
+        QVERIFY(!failed);
+        QCOMPARE(view->lineCount(), 100'001);
+        QCOMPARE(view->toPlainText(), QString("Zeile\n").repeated(100'000));
+    }
+
+    // A file system whose reads stall for half a minute: the open command comes back at once with the first
+    // screen, the rest goes on in the background with its progress shown, a screen reader's questions are
+    // answered meanwhile, and closing the viewer, by its button or by Escape, cancels the read at once.
+    void aStallingFileSystemNeverHoldsTheWindow_data() {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("closed by the button") << false;
+        QTest::newRow("closed by Escape") << true;
+    }
+
+    void aStallingFileSystemNeverHoldsTheWindow() {
+        QFETCH(bool, byEscape);
+        const QString stallingFs = qEnvironmentVariable("MENSURIO_STALLING_FS");
+        if (stallingFs.isEmpty())
+            QSKIP("needs FUSE; the suite's stalling-fs entry runs this");
+        QTemporaryDir mount;
+        QProcess fileSystem;
+        fileSystem.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        fileSystem.start("/usr/bin/python3", {stallingFs, mount.path(), "8000000", "30"});
+        QVERIFY(fileSystem.waitForReadyRead(10'000));
+        QCOMPARE(fileSystem.readLine().trimmed(), QByteArray("mounted"));
+        const auto unmount = qScopeGuard([&] {
+            QProcess::execute("fusermount", {"-u", "-z", mount.path()});
+            fileSystem.kill();
+            fileSystem.waitForFinished();
+        });
+
+        Window w;
+        auto* view = qobject_cast<LineView*>(w.p.textBoxDateiInhalt.widget());
+        w.responder.answerFile(DialogResult::OK, mount.filePath("stalling.txt"));
+        QElapsedTimer clock;
+        clock.start();
+        user::choose(w.p.dateiÖffnenToolStripMenuItem);
+        QVERIFY(QTest::qWaitFor([view] { return view->lineCount() > 100; }, 10'000));
+        QVERIFY2(clock.elapsed() < 20'000, "the open command waited for the stalled read");
+        QVERIFY(view->reading());
+        QVERIFY(viewerOpen(w.p));
+        QVERIFY(w.responder.messages.isEmpty());
+        QVERIFY(w.p.textBoxDateiInhalt.Text().startsWith("0000000000 Mensurio Zeile.....\n"));
+        auto* progress = view->findChild<QProgressBar*>();
+        QVERIFY(progress && progress->isVisible());
+        QVERIFY(progress->value() > 0 && progress->value() < progress->maximum());
+        QCOMPARE(view->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        QAccessibleTextInterface* reader = QAccessible::queryAccessibleInterface(view)->textInterface();
+        int from = 0;
+        int to = 0;
+        QCOMPARE(reader->textAtOffset(31, QAccessible::LineBoundary, &from, &to),
+                 QString("0000000001 Mensurio Zeile.....\n"));
+        QVERIFY(reader->characterCount() > 0 && reader->text(0, INT_MAX).size() <= (1 << 19));
+        // Scrolling follows what has arrived.
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(view->caret().line, view->lineCount() - 1);
+
+        if (byEscape)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else
+            user::click(w.p.buttonDateiInhaltSchließen);
+        QVERIFY(!view->reading());
+        QVERIFY(!w.p.textBoxDateiInhalt.Visible());
+        QCOMPARE(w.p.textBoxDateiInhalt.Text(), QString(""));
+        QVERIFY(w.responder.messages.isEmpty());
+    }
+
+    // The focus goes into the text as the viewer opens, so that a screen reader reads it; Escape closes the
+    // viewer as the close button does, and the focus goes back to where it was.
+    void theFocusGoesIntoTheViewerAndBack_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("close");
+        QTest::newRow("a file, closed by Escape") << "open"
+                                                  << "Escape";
+        QTest::newRow("a file, closed by the button") << "open"
+                                                      << "button";
+        QTest::newRow("the information, closed by Escape") << "information"
+                                                           << "Escape";
+        QTest::newRow("the information, closed by the button") << "information"
+                                                               << "button";
+    }
+
+    void theFocusGoesIntoTheViewerAndBack() {
+        QFETCH(QString, command);
+        QFETCH(QString, close);
+        Window w;
+        QVERIFY(QTest::qWaitForWindowActive(w.p.form.widget()));
+        w.p.button_programmEnde.widget()->setFocus();
+        QCOMPARE(QApplication::focusWidget(), w.p.button_programmEnde.widget());
+        const QString path = folder.filePath("focus.txt");
+        writeBytes(path, "eins\r\nzwei\r\n");
+        w.responder.answerFile(DialogResult::OK, path);
+        user::choose(command == "open" ? w.p.dateiÖffnenToolStripMenuItem : w.p.informationToolStripMenuItem);
+        QVERIFY(w.readWhole());
+        QCOMPARE(QApplication::focusWidget(), w.p.textBoxDateiInhalt.widget());
+        if (close == "Escape")
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else
+            user::click(w.p.buttonDateiInhaltSchließen);
+        QVERIFY(!viewerOpen(w.p));
+        QCOMPARE(w.p.textBoxDateiInhalt.Text(), QString(""));
+        QCOMPARE(QApplication::focusWidget(), w.p.button_programmEnde.widget());
+        QVERIFY(w.responder.messages.isEmpty());
     }
 
     void aFileThatCannotBeOpenedShowsMessageOne() {

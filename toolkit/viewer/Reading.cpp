@@ -59,8 +59,8 @@ Reading::Reading(platform::Descriptor file, qint64 size, std::function<void(Line
             sinceHandOver.start();
             qint64 got = 0;
             for (bool first = true; got < size; first = false) {
-                const qint64 read =
-                    platform::readSome(*file, data + got, std::min(first ? firstRead : laterRead, size - got));
+                const qint64 read = platform::readSome(*file, data + got,
+                                                       std::min(first ? firstRead : laterRead, size - got));
                 // The file is shorter now than it was when opened.
                 if (read == 0)
                     break;
