@@ -327,6 +327,20 @@ private slots:
         QVERIFY(clipboard->text(QClipboard::Selection).isEmpty());
     }
 
+    // A letter with thousands of marks stacked on it draws only the first few, but it stays one character
+    // with all of its marks: the caret steps over it whole, and a copy holds every mark.
+    void aLetterWithThousandsOfMarksStaysWhole() {
+        const QByteArray stacked = "e" + QByteArray("\xCC\x81").repeated(2047);
+        Viewer v(stacked + "x\r\n" + stacked);
+        v.press("Right");
+        v.press("Shift+End");
+        QCOMPARE(v.copied(), QString("x"));
+        v.press("Home, Shift+Right");
+        QCOMPARE(v.copied(), QString::fromUtf8(stacked));
+        v.press("Ctrl+End, Shift+Left");
+        QCOMPARE(v.copied(), QString::fromUtf8(stacked));
+    }
+
     // A piece may start a few bytes early, to keep a character with the marks and joiners after it; the
     // caret must still step past that start.
     void theCaretStepsPastAPieceThatStartsEarly() {

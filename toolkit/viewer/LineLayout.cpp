@@ -38,6 +38,38 @@ bool joinsPrevious(char32_t c) {
     }
 }
 
+// Shaping a letter with thousands of marks stacked on it takes the text engine most of a second per line;
+// no script stacks more than a few, so the ones past this many are not drawn. They stay in the text.
+constexpr int marksDrawn = 16;
+
+// Leaves out of a piece's text the marks past marksDrawn in a row, and their units.
+void dropStackedMarks(QString& text, std::vector<int>& units) {
+    if (units.empty())
+        return;
+    qsizetype kept = 0;
+    int inARow = 0;
+    for (qsizetype at = 0; at < text.size();) {
+        const bool pair = text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate();
+        const qsizetype length = pair ? 2 : 1;
+        const char32_t c = pair ? QChar::surrogateToUcs4(text[at], text[at + 1]) : text[at].unicode();
+        // A piece that starts with marks goes on with those of the piece before it, which drew its share.
+        inARow = joinsPrevious(c) ? (at == 0 ? marksDrawn : inARow) + 1 : 0;
+        if (inARow <= marksDrawn) {
+            for (qsizetype unit = at; unit < at + length; ++unit) {
+                text[kept] = text[unit];
+                units[size_t(kept)] = units[size_t(unit)];
+                ++kept;
+            }
+        }
+        at += length;
+    }
+    if (kept == text.size())
+        return;
+    units[size_t(kept)] = units.back();
+    units.resize(size_t(kept) + 1);
+    text.truncate(kept);
+}
+
 bool isRightToLeftLetter(char32_t c) {
     const QChar::Direction direction = QChar::direction(c);
     return direction == QChar::DirR || direction == QChar::DirAL;
@@ -170,6 +202,7 @@ const LineLayout::Piece& LineLayout::piece(qsizetype line, qsizetype index) cons
     made->end = pieceEnd(line, index);
     QString text;
     appendUtf8(text, index_.lineData(line) + made->start, made->end - made->start, &made->units);
+    dropStackedMarks(text, made->units);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTabStopDistance(tabStop_);
