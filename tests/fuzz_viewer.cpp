@@ -91,7 +91,8 @@ QByteArray anyText() {
         }
         case 2:
             // A long line, past the lengths where the view lays out in pieces and keeps line ends.
-            text += QByteArray(pieces[below(std::size(pieces))]).repeated(1 + below(below(8) == 0 ? 20000 : 50));
+            text +=
+                QByteArray(pieces[below(std::size(pieces))]).repeated(1 + below(below(8) == 0 ? 20000 : 50));
             break;
         default:
             text += pieces[below(std::size(pieces))];
@@ -164,15 +165,24 @@ void askAnything(LineView* view) {
 
 void doAnything(LineView* view) {
     static const QKeySequence keys[] = {
-        QKeySequence::MoveToNextChar,       QKeySequence::MoveToPreviousChar,
-        QKeySequence::MoveToNextWord,       QKeySequence::MoveToPreviousWord,
-        QKeySequence::MoveToNextLine,       QKeySequence::MoveToPreviousLine,
-        QKeySequence::MoveToNextPage,       QKeySequence::MoveToPreviousPage,
-        QKeySequence::MoveToStartOfLine,    QKeySequence::MoveToEndOfLine,
-        QKeySequence::MoveToStartOfDocument, QKeySequence::MoveToEndOfDocument,
-        QKeySequence::SelectNextChar,       QKeySequence::SelectPreviousWord,
-        QKeySequence::SelectNextLine,       QKeySequence::SelectEndOfLine,
-        QKeySequence::SelectEndOfDocument,  QKeySequence::SelectAll,
+        QKeySequence::MoveToNextChar,
+        QKeySequence::MoveToPreviousChar,
+        QKeySequence::MoveToNextWord,
+        QKeySequence::MoveToPreviousWord,
+        QKeySequence::MoveToNextLine,
+        QKeySequence::MoveToPreviousLine,
+        QKeySequence::MoveToNextPage,
+        QKeySequence::MoveToPreviousPage,
+        QKeySequence::MoveToStartOfLine,
+        QKeySequence::MoveToEndOfLine,
+        QKeySequence::MoveToStartOfDocument,
+        QKeySequence::MoveToEndOfDocument,
+        QKeySequence::SelectNextChar,
+        QKeySequence::SelectPreviousWord,
+        QKeySequence::SelectNextLine,
+        QKeySequence::SelectEndOfLine,
+        QKeySequence::SelectEndOfDocument,
+        QKeySequence::SelectAll,
         QKeySequence::Copy,
     };
     QWidget* area = view->viewport();
@@ -213,7 +223,8 @@ void doAnything(LineView* view) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication application(argc, argv);
     QAccessible::setActive(true);
     seed = qEnvironmentVariableIsSet("MENSURIO_FUZZ_SEED")

@@ -458,8 +458,11 @@ private slots:
         QVERIFY(viewerOpen(w.p));
         QVERIFY(w.responder.messages.isEmpty());
         QVERIFY(w.p.textBoxDateiInhalt.Text().startsWith("0000000000 Mensurio Zeile.....\n"));
+        QVERIFY(QTest::qWaitFor([view] {
+            auto* shown = view->findChild<QProgressBar*>();
+            return shown && shown->isVisible();
+        }));
         auto* progress = view->findChild<QProgressBar*>();
-        QVERIFY(progress && progress->isVisible());
         QVERIFY(progress->value() > 0 && progress->value() < progress->maximum());
         QCOMPARE(view->cursor().shape(), Qt::ArrowCursor);
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);

@@ -37,6 +37,8 @@ constexpr qsizetype copiedAtOnce = 1 << 20;
 // The horizontal scroll bar's range stays well inside an int; wider content is scaled to fit it.
 constexpr qreal scrollRange = 1 << 30;
 constexpr int autoScrollInterval = 50;
+// A read that takes longer than this shows its progress; a shorter one would only flash it.
+constexpr int progressDelay = 100;
 // The same margin around the text as QPlainTextEdit's document margin.
 constexpr int margin = 4;
 
@@ -85,10 +87,7 @@ LineView::~LineView() = default;
 
 void LineView::forgetText() {
     reading_.reset();
-    if (progress_) {
-        progress_->hide();
-        setViewportMargins(0, 0, 0, 0);
-    }
+    hideProgress();
     // The selection a middle click pastes is the view's own and goes with its text, bytes and all; what
     // the user copied stays on the clipboard. Asking the clipboard would cost a round trip to the X
     // server, at start-up too.
@@ -143,16 +142,28 @@ void LineView::read(StreamReader& reader, std::function<void()> failed) {
         },
         nullptr);
     index_ = LineIndex::arriving(reading_->bytes());
+    progressTimer_.start(progressDelay, this);
+}
+
+void LineView::showProgress() {
     if (!progress_) {
         progress_ = new QProgressBar(this);
         progress_->setRange(0, 1000);
         progress_->setFormat(QStringLiteral("%p %"));
         progress_->setFocusPolicy(Qt::NoFocus);
     }
-    progress_->setValue(0);
+    progress_->setValue(int(index_.size() * 1000 / std::max<qint64>(1, reading_->size())));
     setViewportMargins(0, 0, 0, progress_->sizeHint().height());
     placeProgress();
     progress_->show();
+}
+
+void LineView::hideProgress() {
+    progressTimer_.stop();
+    if (!progress_ || progress_->isHidden())
+        return;
+    progress_->hide();
+    setViewportMargins(0, 0, 0, 0);
 }
 
 void LineView::arrived(LineIndex::Found found) {
@@ -162,13 +173,12 @@ void LineView::arrived(LineIndex::Found found) {
     layout_.forget(lastBefore);
     updateScrollBars();
     viewport()->update();
-    if (progress_)
+    if (progress_ && !progress_->isHidden())
         progress_->setValue(int(index_.size() * 1000 / std::max<qint64>(1, reading_->size())));
     if (complete) {
         // Called from the reading itself, which goes once the call has returned.
         reading_.release()->deleteLater();
-        progress_->hide();
-        setViewportMargins(0, 0, 0, 0);
+        hideProgress();
         if (QAccessible::isActive())
             index_.plainLength();
     }
@@ -471,6 +481,10 @@ void LineView::timerEvent(QTimerEvent* event) {
     if (event->timerId() == caretTimer_.timerId()) {
         caretShown_ = !caretShown_;
         viewport()->update(cursorRect());
+    } else if (event->timerId() == progressTimer_.timerId()) {
+        progressTimer_.stop();
+        if (reading_)
+            showProgress();
     } else if (event->timerId() == autoScrollTimer_.timerId()) {
         if (selecting_)
             moveCaret(positionAt(lastMouse_), true);

@@ -127,6 +127,8 @@ private:
     void forgetText();
     void arrived(LineIndex::Found found);
     void placeProgress();
+    void showProgress();
+    void hideProgress();
 
     LineIndex index_;
     LineLayout layout_{index_};
@@ -154,6 +156,7 @@ private:
 
     std::unique_ptr<Reading> reading_;
     QProgressBar* progress_ = nullptr;
+    QBasicTimer progressTimer_;
     QPointer<QWidget> focusedBefore_;
     std::function<void()> escape_;
 };
