@@ -7,6 +7,8 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
@@ -333,6 +335,46 @@ QList<Row> measureStallingRead(const Settings& settings, Viewer& viewer) {
     };
 }
 
+// Another program (xclip) pastes the selection of all of a 200 MB file: the slowest frame while it does,
+// PageDown by PageDown, against a frame at 60 Hz, and the memory it takes the window, against 20 MiB.
+QList<Row> measurePaste(const Settings& settings, Viewer& viewer, const QTemporaryDir& folder) {
+    if (!QGuiApplication::clipboard()->supportsSelection()) {
+        std::fprintf(stderr, "this platform has no selection to paste\n");
+        std::exit(1);
+    }
+    viewer.openWhole(folder.filePath("records-200.txt"));
+    viewer.press(Qt::Key_A, Qt::ControlModifier);
+    std::vector<double> worst, held;
+    for (int run = 0; run < std::min(settings.runs, 3); ++run) {
+        QProcess paste;
+        paste.setStandardOutputFile(QProcess::nullDevice());
+        const double before = residentMiB();
+        double peak = before;
+        paste.start("xclip", {"-o", "-selection", "primary", "-target", "UTF8_STRING"});
+        if (!paste.waitForStarted()) {
+            std::fprintf(stderr, "xclip is missing\n");
+            std::exit(1);
+        }
+        double slowest = 0;
+        while (paste.state() != QProcess::NotRunning) {
+            slowest = std::max(slowest, viewer.frame([&viewer] { viewer.press(Qt::Key_PageDown, {}); }));
+            peak = std::max(peak, residentMiB());
+        }
+        if (paste.exitCode() != 0) {
+            std::fprintf(stderr, "xclip could not paste the selection\n");
+            std::exit(1);
+        }
+        worst.push_back(slowest);
+        held.push_back(peak - before);
+    }
+    viewer.close();
+    return {
+        {"viewer, worst frame while another program pastes 200 MB", median(worst), frameBudget, "ms", 1,
+         "a frame at 60 Hz"},
+        {"viewer, memory while another program pastes 200 MB", median(held), 20, "MiB", 1, "20 MiB"},
+    };
+}
+
 // A page of each script, PageDown by PageDown through a file of it: the slowest of each run's frames
 // against a frame at 60 Hz. Marks stack on one letter, lines run past the view, scripts join and
 // reorder.
@@ -457,6 +499,7 @@ QList<Row> measureViewer(const Settings& settings, const QString& programs) {
                  sideways.empty() ? 1000.0 : median(sideways), frameBudget, "ms", 1, "a frame at 60 Hz"});
     rows += measureScreenReader(settings, viewer, folder);
     rows += measureBillionsOfLines(settings, viewer, folder);
+    rows += measurePaste(settings, viewer, folder);
     rows += measureScripts(settings, viewer, folder);
     rows += measureStallingRead(settings, viewer);
     return rows;

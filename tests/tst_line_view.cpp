@@ -1,3 +1,5 @@
+#include "support/Files.h"
+#include "support/Resident.h"
 #include "toolkit/base/Drawing.h"
 #include "toolkit/controls/TextBox.h"
 #include "toolkit/viewer/LineView.h"
@@ -6,7 +8,9 @@
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
 
@@ -339,6 +343,38 @@ private slots:
         QCOMPARE(v.copied(), QString::fromUtf8(stacked));
         v.press("Ctrl+End, Shift+Left");
         QCOMPARE(v.copied(), QString::fromUtf8(stacked));
+    }
+
+    // Another program, here xclip, pastes the selection of a large text: it gets the text's own bytes,
+    // handed over from those the view holds, and the window makes no copy of them for it.
+    void anotherProgramPastesALargeSelection() {
+        if (!QGuiApplication::clipboard()->supportsSelection())
+            QSKIP("this platform has no selection to paste; the suite's X11 entry runs this");
+        const QByteArray text = QByteArray("Gr\xC3\xB6\xC3\x9F"
+                                           "e 42 \xD0\xA0\xD0\xB0\xD0\xB7\xD0\xBC\xD0\xB5\xD1\x80\n")
+                                    .repeated(3'000'000);
+        Viewer v(text);
+        v.press("Ctrl+A");
+        QTemporaryDir folder;
+        const QString pasted = folder.filePath("pasted.txt");
+        QProcess paste;
+        paste.setStandardOutputFile(pasted);
+        const qint64 before = residentBytes();
+        qint64 peak = before;
+        paste.start("xclip", {"-o", "-selection", "primary", "-target", "UTF8_STRING"});
+        QVERIFY2(paste.waitForStarted(), "xclip is missing; scripts/install-deps.sh test installs it");
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                peak = std::max(peak, residentBytes());
+                return paste.state() == QProcess::NotRunning;
+            },
+            120'000));
+        QCOMPARE(paste.exitCode(), 0);
+#if !defined(__SANITIZE_ADDRESS__)
+        QVERIFY2(peak - before < text.size() / 4,
+                 qPrintable(QString("%1 MiB more resident while pasted").arg((peak - before) >> 20)));
+#endif
+        QVERIFY(bytesOf(pasted) == text);
     }
 
     // A piece may start a few bytes early, to keep a character with the marks and joiners after it; the

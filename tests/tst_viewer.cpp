@@ -1,4 +1,5 @@
 #include "support/Files.h"
+#include "support/Resident.h"
 #include "support/Wizard.h"
 #include "toolkit/base/Exceptions.h"
 #include "toolkit/io/Resources.h"
@@ -27,8 +28,6 @@
 #include <QCoreApplication>
 
 #include <windows.h>
-// After windows.h, which it needs.
-#include <psapi.h>
 #else
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -59,22 +58,6 @@ enum class Outcome {
     AsItWas,   // message 1; the file did not open, and the viewer shows what it showed before
     OpenEmpty, // message 1; the file opened and failed while read: the viewer is open and empty
 };
-
-#ifdef Q_OS_WIN
-qint64 residentBytes() {
-    PROCESS_MEMORY_COUNTERS counters{};
-    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
-        return -1;
-    return qint64(counters.WorkingSetSize);
-}
-#else
-qint64 residentBytes() {
-    QFile statm("/proc/self/statm");
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
-}
-#endif
 
 // Checks that the memory resident before is about all that is resident now; a runaway or a text kept
 // after it was closed shows as hundreds of MiB. The address sanitizer keeps what is freed in quarantine,

@@ -57,11 +57,21 @@ public:
     bool hasFormat(const QString& mimeType) const override { return formats().contains(mimeType); }
 
 protected:
-    // Built anew for each paste rather than kept: the text of a huge selection takes twice its bytes.
-    QVariant retrieveData(const QString& mimeType, QMetaType) const override {
+    // Another program asks for bytes, and gets the text's own, handed over without a copy: converting a
+    // selection of hundreds of megabytes would hold up the window for a second and take three times its
+    // size. QByteArray has no public way to share a part of another's bytes; its data pointer does, and
+    // keeps the whole alive for as long as the clipboard sends the part. A text asked for within the
+    // program is built anew for each paste rather than kept, with its line ends read as "\n".
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
         if (!hasFormat(mimeType))
             return QVariant();
-        return LineIndex::plainText(bytes_, start_, end_);
+        if (type.id() != QMetaType::QByteArray)
+            return LineIndex::plainText(bytes_, start_, end_);
+        QByteArray whole = bytes_;
+        QByteArray::DataPointer part = whole.data_ptr();
+        part.ptr += start_;
+        part.size = end_ - start_;
+        return QByteArray(std::move(part));
     }
 
 private:
