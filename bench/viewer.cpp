@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <sstream>
 
@@ -335,39 +336,31 @@ QList<Row> measureStallingRead(const Settings& settings, Viewer& viewer) {
     };
 }
 
-// Another program (xclip) pastes the selection of all of a 200 MB file: the slowest frame while it does,
-// PageDown by PageDown, against a frame at 60 Hz, and the memory it takes the window, against 20 MiB.
-QList<Row> measurePaste(const Settings& settings, Viewer& viewer, const QTemporaryDir& folder) {
-    if (!QGuiApplication::clipboard()->supportsSelection()) {
-        std::fprintf(stderr, "this platform has no selection to paste\n");
-        std::exit(1);
+// Another program (xclip) pastes the selection of all of a 200 MB file, in a child process on the X
+// server, where the selection is: the slowest frame while it does, PageDown by PageDown, against a frame
+// at 60 Hz, and the memory it takes the window, against 20 MiB.
+QList<Row> measurePaste(const Settings& settings, const QString& programs, const QTemporaryDir& folder) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        if (std::strncmp(*entry, "QT_QPA_PLATFORM=", 16) != 0)
+            environment.emplace_back(*entry);
     }
-    viewer.openWhole(folder.filePath("records-200.txt"));
-    viewer.press(Qt::Key_A, Qt::ControlModifier);
+    environment.emplace_back("QT_QPA_PLATFORM=xcb");
     std::vector<double> worst, held;
     for (int run = 0; run < std::min(settings.runs, 3); ++run) {
-        QProcess paste;
-        paste.setStandardOutputFile(QProcess::nullDevice());
-        const double before = residentMiB();
-        double peak = before;
-        paste.start("xclip", {"-o", "-selection", "primary", "-target", "UTF8_STRING"});
-        if (!paste.waitForStarted()) {
-            std::fprintf(stderr, "xclip is missing\n");
+        const Child child = runChild(
+            programs + "/mensurio_bench",
+            {"--paste", folder.filePath("records-200.txt").toLocal8Bit().toStdString()}, environment);
+        double frame = 0;
+        double memory = 0;
+        std::istringstream(child.printed) >> frame >> memory;
+        if (!child.succeeded || frame <= 0) {
+            std::fprintf(stderr, "the paste could not be measured in a child process on X11\n");
             std::exit(1);
         }
-        double slowest = 0;
-        while (paste.state() != QProcess::NotRunning) {
-            slowest = std::max(slowest, viewer.frame([&viewer] { viewer.press(Qt::Key_PageDown, {}); }));
-            peak = std::max(peak, residentMiB());
-        }
-        if (paste.exitCode() != 0) {
-            std::fprintf(stderr, "xclip could not paste the selection\n");
-            std::exit(1);
-        }
-        worst.push_back(slowest);
-        held.push_back(peak - before);
+        worst.push_back(frame);
+        held.push_back(memory);
     }
-    viewer.close();
     return {
         {"viewer, worst frame while another program pastes 200 MB", median(worst), frameBudget, "ms", 1,
          "a frame at 60 Hz"},
@@ -422,6 +415,34 @@ QList<Row> measureScripts(const Settings& settings, Viewer& viewer, const QTempo
 }
 
 } // namespace
+
+int pasteFromViewer(int argc, char* argv[]) {
+    if (argc < 3)
+        return 2;
+    QApplication application(argc, argv);
+    Application::EnableVisualStyles();
+    if (!QGuiApplication::clipboard()->supportsSelection())
+        return 1;
+    Viewer viewer;
+    viewer.openWhole(QString::fromLocal8Bit(argv[2]));
+    viewer.press(Qt::Key_A, Qt::ControlModifier);
+    QProcess paste;
+    paste.setStandardOutputFile(QProcess::nullDevice());
+    const double before = residentMiB();
+    double peak = before;
+    paste.start("xclip", {"-o", "-selection", "primary", "-target", "UTF8_STRING"});
+    if (!paste.waitForStarted())
+        return 1;
+    double slowest = 0;
+    while (paste.state() != QProcess::NotRunning) {
+        slowest = std::max(slowest, viewer.frame([&viewer] { viewer.press(Qt::Key_PageDown, {}); }));
+        peak = std::max(peak, residentMiB());
+    }
+    if (paste.exitStatus() != QProcess::NormalExit || paste.exitCode() != 0)
+        return 1;
+    std::printf("%f %f\n", slowest, peak - before);
+    return 0;
+}
 
 int openAndCloseInViewer(int argc, char* argv[]) {
     if (argc < 3)
@@ -499,7 +520,7 @@ QList<Row> measureViewer(const Settings& settings, const QString& programs) {
                  sideways.empty() ? 1000.0 : median(sideways), frameBudget, "ms", 1, "a frame at 60 Hz"});
     rows += measureScreenReader(settings, viewer, folder);
     rows += measureBillionsOfLines(settings, viewer, folder);
-    rows += measurePaste(settings, viewer, folder);
+    rows += measurePaste(settings, programs, folder);
     rows += measureScripts(settings, viewer, folder);
     rows += measureStallingRead(settings, viewer);
     return rows;

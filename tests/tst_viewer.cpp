@@ -407,12 +407,17 @@ private slots:
     // screen, the rest goes on in the background with its progress shown, a screen reader's questions are
     // answered meanwhile, and closing the viewer, by its button or by Escape, cancels the read at once.
     void aStallingFileSystemNeverHoldsTheWindow_data() {
+        QTest::addColumn<QString>("reads");
         QTest::addColumn<bool>("byEscape");
-        QTest::newRow("closed by the button") << false;
-        QTest::newRow("closed by Escape") << true;
+        QTest::newRow("closed by the button") << "30" << false;
+        QTest::newRow("closed by Escape") << "30" << true;
+        // A read that fails after the first screen ends as one that fails at once: message 1, and the
+        // viewer open and empty.
+        QTest::newRow("a read that fails after the first screen") << "fail" << false;
     }
 
     void aStallingFileSystemNeverHoldsTheWindow() {
+        QFETCH(QString, reads);
         QFETCH(bool, byEscape);
         const QString stallingFs = qEnvironmentVariable("MENSURIO_STALLING_FS");
         if (stallingFs.isEmpty())
@@ -420,7 +425,7 @@ private slots:
         QTemporaryDir mount;
         QProcess fileSystem;
         fileSystem.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        fileSystem.start("/usr/bin/python3", {stallingFs, mount.path(), "8000000", "30"});
+        fileSystem.start("/usr/bin/python3", {stallingFs, mount.path(), "8000000", reads});
         QVERIFY(fileSystem.waitForReadyRead(10'000));
         QCOMPARE(fileSystem.readLine().trimmed(), QByteArray("mounted"));
         const auto unmount = qScopeGuard([&] {
@@ -432,6 +437,16 @@ private slots:
         Window w;
         auto* view = qobject_cast<LineView*>(w.p.textBoxDateiInhalt.widget());
         w.responder.answerFile(DialogResult::OK, mount.filePath("stalling.txt"));
+        if (reads == "fail") {
+            w.responder.answerMessage(DialogResult::OK);
+            user::choose(w.p.dateiÖffnenToolStripMenuItem);
+            QVERIFY(w.readWhole());
+            QCOMPARE(w.messageTexts(), QStringList{"Öffnen der Datenbank nicht möglich!"});
+            QVERIFY(viewerOpen(w.p));
+            QCOMPARE(w.p.textBoxDateiInhalt.Text(), QString(""));
+            QCOMPARE(view->lineCount(), 1);
+            return;
+        }
         QElapsedTimer clock;
         clock.start();
         user::choose(w.p.dateiÖffnenToolStripMenuItem);

@@ -2,7 +2,8 @@
 # A file system of one file whose reads stall, as a network or FUSE file system's may: stalling.txt holds
 # numbered record lines; its first bytes come at once, and each later read waits before it answers.
 # Reads bypass the page cache, so that every read of the program's reaches this process.
-# Usage: stalling-fs.py MOUNTPOINT SIZE_BYTES STALL_SECONDS [BYTES_AT_ONCE]
+# With "fail" instead of a number of seconds, each later read fails with EIO at once.
+# Usage: stalling-fs.py MOUNTPOINT SIZE_BYTES STALL_SECONDS|fail [BYTES_AT_ONCE]
 # Mounts in the foreground until it is unmounted or ended; prints "mounted" once the file can be opened.
 import errno
 import os
@@ -15,7 +16,8 @@ import fusepy
 
 mountpoint = sys.argv[1]
 size = int(sys.argv[2])
-stall = float(sys.argv[3])
+failing = sys.argv[3] == "fail"
+stall = 0 if failing else float(sys.argv[3])
 at_once = int(sys.argv[4]) if len(sys.argv) > 4 else 65536
 LINE = 32
 
@@ -45,6 +47,8 @@ class Stalling(fusepy.Operations):
 
     def read(self, path, length, offset, fh):
         if offset + length > at_once:
+            if failing:
+                raise fusepy.FuseOSError(errno.EIO)
             time.sleep(stall)
         return content(offset, length)
 

@@ -145,6 +145,8 @@ void LineView::read(StreamReader& reader, std::function<void()> failed) {
     reading_ = std::make_unique<Reading>(
         std::move(file), size, [this](LineIndex::Found found) { arrived(std::move(found)); },
         [this, failed = std::move(failed)] {
+            // Called from the reading itself, which goes once the call has returned.
+            reading_.release()->deleteLater();
             forgetText();
             updateScrollBars();
             viewport()->update();
