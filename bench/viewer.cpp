@@ -392,6 +392,13 @@ QList<Row> measureScripts(const Settings& settings, Viewer& viewer, const QTempo
                                .repeated(120) +
                            "\r\n"},
         {"CJK", QByteArray("\xE5\xB0\xBA\xE7\xA0\x81\xE9\x9E\x8B\xE5\xAD\x90").repeated(300) + "\r\n"},
+        {"emoji joined by ZWJ",
+         QByteArray("\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7 ")
+                 .repeated(150) +
+             "\r\n"},
+        {"Hebrew and Latin mixed",
+         QByteArray("\xD7\x9E\xD7\x99\xD7\x93\xD7\x94 EU 42 \xD7\xA0\xD7\xA2\xD7\x9C ").repeated(150) +
+             "\r\n"},
         {"long lines of Latin", QByteArray("Mensurio ").repeated(20000) + "\r\n"},
     };
     QList<Row> rows;

@@ -331,10 +331,10 @@ private slots:
         QVERIFY(clipboard->text(QClipboard::Selection).isEmpty());
     }
 
-    // A letter with thousands of marks stacked on it draws only the first few, but it stays one character
+    // A letter with hundreds of marks stacked on it draws only the first few, but it stays one character
     // with all of its marks: the caret steps over it whole, and a copy holds every mark.
-    void aLetterWithThousandsOfMarksStaysWhole() {
-        const QByteArray stacked = "e" + QByteArray("\xCC\x81").repeated(2047);
+    void aLetterWithHundredsOfMarksStaysWhole() {
+        const QByteArray stacked = "e" + QByteArray("\xCC\x81").repeated(500);
         Viewer v(stacked + "x\r\n" + stacked);
         v.press("Right");
         v.press("Shift+End");

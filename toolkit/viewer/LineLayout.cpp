@@ -13,7 +13,7 @@
 namespace toolkit {
 namespace {
 
-constexpr qsizetype wholeLineBytes = 4096;
+constexpr qsizetype wholeLineBytes = 1024;
 constexpr qsizetype pieceBytes = 512;
 // How far back from its multiple of the piece length a piece's start looks for a word to start at.
 constexpr qsizetype wordSearchBytes = 256;
