@@ -161,6 +161,7 @@ private slots:
         user::choose(w.p.neueDateiToolStripMenuItem);
         w.responder.answerFile(DialogResult::OK, path);
         user::choose(w.p.dateiÖffnenToolStripMenuItem);
+        QVERIFY(w.readWhole());
         const bool removed = DeleteFileW(longForm(path).c_str());
         for (qsizetype i = folders.size() - 1; i > 0; --i)
             RemoveDirectoryW(longForm(folders[i]).c_str());

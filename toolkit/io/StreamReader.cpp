@@ -56,13 +56,16 @@ StreamReader::StreamReader(const QString& path) : path_(path) {
 }
 
 QByteArray StreamReader::readFile() const {
-    // One byte past the size the file reported, so that its end is seen without growing the bytes.
-    qint64 capacity = std::min(reportedSize_ > 0 ? reportedSize_ + 1 : firstChunk, readBound_ + 1);
+    // A file that reports its size is read as far as that size, what it held when it was opened: a log
+    // that is being written would otherwise be read on as long as it grows.
+    qint64 capacity = std::min(reportedSize_ > 0 ? reportedSize_ : firstChunk, readBound_ + 1);
     QByteArray bytes(capacity, Qt::Uninitialized);
     qint64 size = 0;
     for (;;) {
+        if (size == capacity && reportedSize_ > 0)
+            break;
         if (size == capacity) {
-            // The file has grown since it was opened, or it has no size it knows of.
+            // The file has no size it knows of.
             if (size > readBound_)
                 fail(path_, "is too large for the memory left");
             capacity = std::min(capacity * 2, readBound_ + 1);
@@ -167,6 +170,16 @@ QByteArray StreamReader::readToEndUtf8() {
     QByteArray rest = text_.sliced(std::min(position_, text_.size())).toUtf8();
     position_ = text_.size();
     return rest;
+}
+
+bool StreamReader::handOver(platform::Descriptor& file, qint64& size) {
+    checkOpen();
+    if (!file_ || reportedSize_ == 0)
+        return false;
+    file = std::move(file_);
+    size = reportedSize_;
+    Close();
+    return true;
 }
 
 void StreamReader::Close() {

@@ -37,6 +37,9 @@ public:
     // The rest as the bytes it is made of, a byte-order mark included: for a reader that decodes only
     // what it shows, so that the text is never held twice.
     QByteArray readToEndUtf8();
+    // Hands a file of a known size that has not been read over to a reader of its own, with the size it
+    // had when opened, and closes this one; false, and nothing changes, for anything else.
+    bool handOver(platform::Descriptor& file, qint64& size);
     void Close();
 
 private:
