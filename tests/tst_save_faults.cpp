@@ -16,6 +16,7 @@
 
 #ifdef Q_OS_WIN
 #include "support/NamedPipe.h"
+#include "support/Wine.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -126,9 +127,6 @@ private:
     QProcess program_;
     bool locked_ = false;
 };
-
-// Wine's ntdll has an entry point of its own, which Windows' lacks.
-bool runsUnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
 QString pipePath() { return QString(R"(\\.\pipe\mensurio-test-%1)").arg(QCoreApplication::applicationPid()); }
 #else
