@@ -2,6 +2,7 @@
 
 #include "toolkit/base/Drawing.h"
 #include "toolkit/io/StreamReader.h"
+#include "toolkit/io/UserFile.h"
 #include "toolkit/viewer/BusyCursor.h"
 
 using namespace toolkit;
@@ -24,10 +25,10 @@ void MyForm::oeffnenDatei() {
     try {
         // Opening looks at what the file is and whether it fits in memory, and reads nothing: a file that
         // cannot be opened leaves the viewer as it was, one that fails while read leaves it open and empty.
-        StreamReader datei(openFileDialog1->FileName);
+        UserFile datei(openFileDialog1->FileName);
         betrachterÖffnen();
         BusyCursor beschäftigt(textBoxDateiInhalt->widget());
-        QByteArray inhalt = datei.readToEndUtf8();
+        QByteArray inhalt = datei.readAll();
         BusyCursor::poll();
         textBoxDateiInhalt->setUtf8(std::move(inhalt));
         datei.Close();

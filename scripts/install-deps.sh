@@ -3,7 +3,7 @@
 # Usage: install-deps.sh PURPOSE...
 #   run      build and run the program: the build tools and Qt
 #   test     the tests on top of that: X and Wayland servers, xdotool, the accessibility bus, ImageMagick,
-#            a desktop's palette (qt6ct), strace, the tools that make a small file system (ext4, FAT) and
+#            a desktop's palette (qt6ct), strace, the tools that make a small file system (ext4, exFAT) and
 #            those that set ACLs and extended attributes
 #   release  the formatting check, the benchmarks and the package check: the tools a distribution judges by
 #   windows  the Windows build: the MinGW cross compiler, Wine and the installer tools
@@ -20,7 +20,7 @@ declare -A purposes=(
         libxcb1-dev libwayland-dev fonts-dejavu-core qt6-wayland qt6-translations-l10n"
     [test]="xvfb xauth xdotool x11-utils imagemagick libxfixes3 weston qt6ct
         at-spi2-core dbus-bin dbus-daemon dbus-x11 python3-pyatspi strace e2fsprogs mount
-        acl attr dosfstools"
+        acl attr exfatprogs exfat-fuse"
     [release]="git clang-format libbenchmark-dev lintian devscripts desktop-file-utils
         appstream appstream-compose"
     [windows]="g++ cmake make ninja-build dpkg-dev xz-utils qt6-base-dev qt6-base-dev-tools libgl-dev

@@ -34,12 +34,18 @@ const Failure errors[] = {Failure::NoRoom, Failure::Io, Failure::Interrupted, Fa
 
 const char* nameOf(Failure failure) {
     switch (failure) {
-    case Failure::NoRoom: return "no room";
-    case Failure::Io: return "an I/O error";
-    case Failure::Interrupted: return "interrupted";
-    case Failure::NoPermission: return "no permission";
-    case Failure::NoLocks: return "no lock support";
-    default: return "another error";
+    case Failure::NoRoom:
+        return "no room";
+    case Failure::Io:
+        return "an I/O error";
+    case Failure::Interrupted:
+        return "interrupted";
+    case Failure::NoPermission:
+        return "no permission";
+    case Failure::NoLocks:
+        return "no lock support";
+    default:
+        return "another error";
     }
 }
 
@@ -229,7 +235,8 @@ public:
 // A record large enough that half of it is a torn record, not a short one.
 const QByteArray record =
     QByteArray(germanRecord).replace("Notiz:\t\t", "Notiz:\t\t" + QByteArray(20000, 'n'));
-const QByteArray earlier = QByteArray(germanRecord).replace("Notiz:\t\t", "Notiz:\t\tfr\xC3\xBCher").repeated(3);
+const QByteArray earlier =
+    QByteArray(germanRecord).replace("Notiz:\t\t", "Notiz:\t\tfr\xC3\xBCher").repeated(3);
 
 struct Kind {
     const char* name;
@@ -244,7 +251,8 @@ const Kind kinds[] = {
     {"extend three records", FileSave::Mode::Append, earlier, false},
     {"extend where there is no file", FileSave::Mode::Append, QByteArray(), false},
 #ifndef Q_OS_WIN
-    {"new file over three records in a folder without write permission", FileSave::Mode::Replace, earlier, true},
+    {"new file over three records in a folder without write permission", FileSave::Mode::Replace, earlier,
+     true},
     {"extend three records in a folder without write permission", FileSave::Mode::Append, earlier, true},
 #endif
 };
@@ -264,7 +272,8 @@ bool save(const QString& path, const Kind& kind, FilePrimitives& files) {
 }
 
 QStringList filesIn(const QString& folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
 }
 
 // The folder a kind saves in, with its file, locked where the kind says; unlocked when it goes.
@@ -279,8 +288,9 @@ public:
     const QString& path() const { return path_; }
     QString folder() const { return dir_.path(); }
     void setLocked(bool locked) {
-        QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
-                                               (locked ? QFileDevice::Permissions() : QFileDevice::WriteOwner));
+        QFile::setPermissions(dir_.path(),
+                              QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                  (locked ? QFileDevice::Permissions() : QFileDevice::WriteOwner));
     }
 
 private:
@@ -316,8 +326,8 @@ private slots:
             for (auto it = counting.calls.cbegin(); it != counting.calls.cend(); ++it) {
                 for (int n = 1; n <= std::min(it.value(), 4); ++n) {
                     for (const Failure error : errors)
-                        QTest::addRow("%s, %s fails at its call %d with %s", kinds[k].name, qPrintable(it.key()), n,
-                                      nameOf(error))
+                        QTest::addRow("%s, %s fails at its call %d with %s", kinds[k].name,
+                                      qPrintable(it.key()), n, nameOf(error))
                             << k << it.key() << n << int(error);
                     QTest::addRow("%s, stopped at its call %d of %s", kinds[k].name, n, qPrintable(it.key()))
                         << k << it.key() << n << -1;
@@ -376,7 +386,8 @@ private slots:
         QVERIFY(save(place.path(), k, systemFiles()));
 #ifdef Q_OS_WIN
         if (runsUnderWine() && torn && after != k.old && after != landed)
-            QEXPECT_FAIL("", "issue 26: Wine keeps no named streams, so a killed extension leaves no note", Abort);
+            QEXPECT_FAIL("", "issue 26: Wine keeps no named streams, so a killed extension leaves no note",
+                         Abort);
 #endif
         QCOMPARE(contentOf(place.path()), afterSaving(k, landed));
         place.setLocked(false);
@@ -389,7 +400,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("a short name") << "records.txt";
         QTest::newRow("a name of 125 Cyrillic letters, 250 bytes") << QString(121, QChar(0x0416)) + ".txt";
-        QTest::newRow("a name of 63 letters beyond the first plane") << QString::fromUcs4(U"\U0001F600").repeated(61) + ".txt";
+        QTest::newRow("a name of 63 letters beyond the first plane")
+            << QString::fromUcs4(U"\U0001F600").repeated(61) + ".txt";
     }
 
     void aCopysNameIsNewEachTimeAndCutAtACharacter() {
@@ -415,7 +427,8 @@ private slots:
             QVERIFY2(copy.startsWith('.'), qPrintable(copy));
             QVERIFY(QFile::encodeName(copy).size() <= 255);
             QCOMPARE(QString::fromUtf8(QFile::encodeName(copy)), copy);
-            QVERIFY2(!copy.back().isHighSurrogate() && (copy.size() < 10 || !copy.at(copy.size() - 10).isHighSurrogate()),
+            QVERIFY2(!copy.back().isHighSurrogate() &&
+                         (copy.size() < 10 || !copy.at(copy.size() - 10).isHighSurrogate()),
                      qPrintable(copy));
             QVERIFY(name.startsWith(copy.mid(1, copy.size() - 10)));
         }

@@ -131,20 +131,22 @@ bool isCopyName(const QString& name, const QString& prefix) {
 struct FileSave::Target {
     FilePrimitives& files;
     Mode mode;
-    QString path;            // as the user picked it
-    Folder folder;           // where the file lies, at the end of its links
-    QString name;            // the file's own name in that folder
-    Descriptor file;         // the file appended to or replaced; none while there is no file
-    bool readable = false;   // rewriting in place reads back the bytes it overwrites, to put them back
-    bool created = false;    // made empty through a link by this save, and removed unless it is saved
+    QString path;          // as the user picked it
+    Folder folder;         // where the file lies, at the end of its links
+    QString name;          // the file's own name in that folder
+    Descriptor file;       // the file appended to or replaced; none while there is no file
+    bool readable = false; // rewriting in place reads back the bytes it overwrites, to put them back
+    bool created = false;  // made empty through a link by this save, and removed unless it is saved
     Abilities abilities;
     QString copyPrefix;
-    Descriptor copy;         // the new content before it takes the file's place
-    QString copyName;        // the copy's hidden name, empty while it has none in the folder
+    Descriptor copy;  // the new content before it takes the file's place
+    QString copyName; // the copy's hidden name, empty while it has none in the folder
     bool done = false;
 
     Target(FilePrimitives& primitives, Mode saveMode, const QString& picked)
-        : files(primitives), mode(saveMode), path(picked) {}
+        : files(primitives)
+        , mode(saveMode)
+        , path(picked) {}
     Target(const Target&) = delete;
     Target& operator=(const Target&) = delete;
     ~Target() {
@@ -154,7 +156,8 @@ struct FileSave::Target {
             files.remove(folder, copyName);
         FileFacts named;
         FileFacts made;
-        if (created && !done && files.factsIn(folder, name, named) && files.facts(file, made) && named.id == made.id)
+        if (created && !done && files.factsIn(folder, name, named) && files.facts(file, made) &&
+            named.id == made.id)
             files.remove(folder, name);
     }
 };
@@ -191,8 +194,8 @@ void locate(FileSave::Target& target) {
     FileFacts opened;
     FileFacts named;
     // The links changed between the open and the look at them.
-    if (target.file && (!files.facts(target.file, opened) || !files.factsIn(target.folder, target.name, named) ||
-                        opened.id != named.id))
+    if (target.file && (!files.facts(target.file, opened) ||
+                        !files.factsIn(target.folder, target.name, named) || opened.id != named.id))
         fail(target.path, "open", {Failure::Other});
     target.abilities = files.abilities(target.folder);
     target.copyPrefix = copyPrefixOf(target.name, files.nameLimit(target.folder));
@@ -380,7 +383,8 @@ void append(FileSave::Target& target, const QByteArray& pending) {
         check(files.facts(target.file, opened), target.path, "write");
         // Nobody else appends while the lock is held, so this writer's bytes begin at this length.
         const qint64 length = opened.size;
-        const Status marked = files.markExtension(target.folder, target.name, target.file, length, pending.size());
+        const Status marked =
+            files.markExtension(target.folder, target.name, target.file, length, pending.size());
         if (!marked && marked.failure != Failure::Unsupported)
             fail(target.path, "write", marked);
         Status written = files.writeAt(target.file, length, pending.constData(), pending.size());
