@@ -76,26 +76,25 @@ private:
         return Status{Failure::Io};
     }
 
+    template <typename Call>
+    Status step(const char* call, Call reach) {
+        if (const auto stop = fault(call))
+            return *stop;
+        return reach();
+    }
+
 public:
     Status open(const QString& path, bool readable, Descriptor& file) override {
-        if (const auto stop = fault("open"))
-            return *stop;
-        return real.open(path, readable, file);
+        return step("open", [&] { return real.open(path, readable, file); });
     }
     Status createThroughLink(const QString& path, Descriptor& file) override {
-        if (const auto stop = fault("createThroughLink"))
-            return *stop;
-        return real.createThroughLink(path, file);
+        return step("createThroughLink", [&] { return real.createThroughLink(path, file); });
     }
     Status pathOf(const Descriptor& file, QString& path) override {
-        if (const auto stop = fault("pathOf"))
-            return *stop;
-        return real.pathOf(file, path);
+        return step("pathOf", [&] { return real.pathOf(file, path); });
     }
     Status openFolder(const QString& path, Folder& folder) override {
-        if (const auto stop = fault("openFolder"))
-            return *stop;
-        return real.openFolder(path, folder);
+        return step("openFolder", [&] { return real.openFolder(path, folder); });
     }
     Abilities abilities(const Folder& folder) override { return real.abilities(folder); }
     NameLimit nameLimit(const Folder& folder) override { return real.nameLimit(folder); }
@@ -103,30 +102,20 @@ public:
         return stopped ? QStringList() : real.namesIn(folder, prefix);
     }
     Status makeUnnamedCopy(const Folder& folder, Descriptor& copy) override {
-        if (const auto stop = fault("makeUnnamedCopy"))
-            return *stop;
-        return real.makeUnnamedCopy(folder, copy);
+        return step("makeUnnamedCopy", [&] { return real.makeUnnamedCopy(folder, copy); });
     }
     Status makeCopy(const Folder& folder, const QString& name, Descriptor& copy) override {
         copyNames << name;
-        if (const auto stop = fault("makeCopy"))
-            return *stop;
-        return real.makeCopy(folder, name, copy);
+        return step("makeCopy", [&] { return real.makeCopy(folder, name, copy); });
     }
     Status openLeftCopy(const Folder& folder, const QString& name, Descriptor& copy) override {
-        if (const auto stop = fault("openLeftCopy"))
-            return *stop;
-        return real.openLeftCopy(folder, name, copy);
+        return step("openLeftCopy", [&] { return real.openLeftCopy(folder, name, copy); });
     }
     Status carryAccess(const Descriptor& old, const Descriptor& copy) override {
-        if (const auto stop = fault("carryAccess"))
-            return *stop;
-        return real.carryAccess(old, copy);
+        return step("carryAccess", [&] { return real.carryAccess(old, copy); });
     }
     Status tryLock(const Descriptor& file) override {
-        if (const auto stop = fault("tryLock"))
-            return *stop;
-        return real.tryLock(file);
+        return step("tryLock", [&] { return real.tryLock(file); });
     }
     void unlock(const Descriptor& file) override {
         if (!stopped)
@@ -142,19 +131,13 @@ public:
         return real.writeAt(file, at, data, size);
     }
     Status readAt(const Descriptor& file, qint64 at, char* data, qint64 size) override {
-        if (const auto stop = fault("readAt"))
-            return *stop;
-        return real.readAt(file, at, data, size);
+        return step("readAt", [&] { return real.readAt(file, at, data, size); });
     }
     Status cut(const Descriptor& file, qint64 size) override {
-        if (const auto stop = fault("cut"))
-            return *stop;
-        return real.cut(file, size);
+        return step("cut", [&] { return real.cut(file, size); });
     }
     Status reserve(const Descriptor& file, qint64 size) override {
-        if (const auto stop = fault("reserve"))
-            return *stop;
-        return real.reserve(file, size);
+        return step("reserve", [&] { return real.reserve(file, size); });
     }
     QList<Range> holes(const Descriptor& file, qint64 end) override {
         return stopped ? QList<Range>() : real.holes(file, end);
@@ -164,67 +147,43 @@ public:
             real.giveBack(file, hole);
     }
     Status sync(const Descriptor& file) override {
-        if (const auto stop = fault("sync"))
-            return *stop;
-        return real.sync(file);
+        return step("sync", [&] { return real.sync(file); });
     }
     Status syncFolder(const Folder& folder) override {
-        if (const auto stop = fault("syncFolder"))
-            return *stop;
-        return real.syncFolder(folder);
+        return step("syncFolder", [&] { return real.syncFolder(folder); });
     }
     Status facts(const Descriptor& file, FileFacts& facts) override {
-        if (const auto stop = fault("facts"))
-            return *stop;
-        return real.facts(file, facts);
+        return step("facts", [&] { return real.facts(file, facts); });
     }
     Status factsOf(const QString& path, FileFacts& facts) override {
-        if (const auto stop = fault("factsOf"))
-            return *stop;
-        return real.factsOf(path, facts);
+        return step("factsOf", [&] { return real.factsOf(path, facts); });
     }
     Status factsIn(const Folder& folder, const QString& name, FileFacts& facts) override {
-        if (const auto stop = fault("factsIn"))
-            return *stop;
-        return real.factsIn(folder, name, facts);
+        return step("factsIn", [&] { return real.factsIn(folder, name, facts); });
     }
     Status nameCopy(const Folder& folder, const Descriptor& copy, const QString& name) override {
         copyNames << name;
-        if (const auto stop = fault("nameCopy"))
-            return *stop;
-        return real.nameCopy(folder, copy, name);
+        return step("nameCopy", [&] { return real.nameCopy(folder, copy, name); });
     }
     Status placeNew(const Folder& folder, const QString& from, const QString& to, Descriptor& copy) override {
-        if (const auto stop = fault("placeNew"))
-            return *stop;
-        return real.placeNew(folder, from, to, copy);
+        return step("placeNew", [&] { return real.placeNew(folder, from, to, copy); });
     }
     Status exchange(const Folder& folder, const QString& a, const QString& b) override {
-        if (const auto stop = fault("exchange"))
-            return *stop;
-        return real.exchange(folder, a, b);
+        return step("exchange", [&] { return real.exchange(folder, a, b); });
     }
     Status replace(const Folder& folder, const QString& from, const QString& to, Descriptor& copy) override {
-        if (const auto stop = fault("replace"))
-            return *stop;
-        return real.replace(folder, from, to, copy);
+        return step("replace", [&] { return real.replace(folder, from, to, copy); });
     }
     Status remove(const Folder& folder, const QString& name) override {
-        if (const auto stop = fault("remove"))
-            return *stop;
-        return real.remove(folder, name);
+        return step("remove", [&] { return real.remove(folder, name); });
     }
     Status markExtension(const Folder& folder, const QString& name, const Descriptor& file, qint64 from,
                          qint64 count) override {
-        if (const auto stop = fault("markExtension"))
-            return *stop;
-        return real.markExtension(folder, name, file, from, count);
+        return step("markExtension", [&] { return real.markExtension(folder, name, file, from, count); });
     }
     Status findExtension(const Folder& folder, const QString& name, const Descriptor& file, qint64& from,
                          qint64& count) override {
-        if (const auto stop = fault("findExtension"))
-            return *stop;
-        return real.findExtension(folder, name, file, from, count);
+        return step("findExtension", [&] { return real.findExtension(folder, name, file, from, count); });
     }
     void clearExtension(const Folder& folder, const QString& name, const Descriptor& file) override {
         if (!stopped)

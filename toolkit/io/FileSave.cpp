@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -18,7 +17,7 @@
 // How a save meets the disk, written once for every system over the primitives of
 // toolkit/platform/Saving.h, each of which may fail.
 //
-// - A new content goes into a copy beside the file: unnamed where the file system makes such files, else
+// - The new content goes into a copy beside the file: unnamed where the file system makes such files, else
 //   under a hidden name nobody can take in advance (".name~" and eight random letters), made only where
 //   nothing is, and tried again under another name on a clash. The copy is written whole and synced,
 //   then takes the old file's place in one step, by exchanging the two names where the file system can,
@@ -46,8 +45,12 @@ using namespace platform;
 
 namespace {
 
+[[noreturn]] void fail(const QString& path, const char* what, const QString& reason) {
+    throw IOException(QString("cannot %1 %2: %3").arg(what, path, reason).toStdString());
+}
+
 [[noreturn]] void fail(const QString& path, const char* what, const Status& status) {
-    throw IOException(QString("cannot %1 %2: %3").arg(what, path, status.text()).toStdString());
+    fail(path, what, status.text());
 }
 
 void check(const Status& status, const QString& path, const char* what) {
@@ -123,7 +126,7 @@ bool isCopyName(const QString& name, const QString& prefix) {
     if (name.size() != prefix.size() + randomLetters || !name.startsWith(prefix))
         return false;
     return std::all_of(name.begin() + prefix.size(), name.end(),
-                       [](QChar c) { return c.unicode() < 128 && std::strchr(letters, char(c.unicode())); });
+                       [](QChar c) { return QLatin1String(letters).contains(c); });
 }
 
 } // namespace
@@ -196,7 +199,7 @@ void locate(FileSave::Target& target) {
     // The links changed between the open and the look at them.
     if (target.file && (!files.facts(target.file, opened) ||
                         !files.factsIn(target.folder, target.name, named) || opened.id != named.id))
-        fail(target.path, "open", {Failure::Other});
+        fail(target.path, "open", "its links changed meanwhile");
     target.abilities = files.abilities(target.folder);
     target.copyPrefix = copyPrefixOf(target.name, files.nameLimit(target.folder));
 }
@@ -373,7 +376,7 @@ void append(FileSave::Target& target, const QByteArray& pending) {
         if (opened.id != named.id) {
             // Another instance replaced the file meanwhile; the record belongs in the new one.
             if (attempt == 3)
-                fail(target.path, "write", {Failure::Other});
+                fail(target.path, "write", "another program keeps replacing it");
             lock.release();
             check(files.open(target.path, false, target.file), target.path, "open");
             locate(target);
@@ -413,7 +416,7 @@ void replaceWithCopy(FileSave::Target& target, const QByteArray& pending) {
     } else if (!placeNewFile(target)) {
         // Another instance created the file since it was looked for.
         if (target.mode == FileSave::Mode::Replace)
-            fail(target.path, "create", {Failure::Exists});
+            fail(target.path, "create", "another program created it meanwhile");
         check(files.open(target.path, false, target.file), target.path, "open");
         locate(target);
         append(target, pending);
@@ -430,7 +433,7 @@ void replaceInPlace(FileSave::Target& target, const QByteArray& pending) {
     const qint64 oldSize = facts.size;
     const qint64 newSize = pending.size();
     if (!target.readable)
-        fail(target.path, "rewrite", {Failure::NoPermission});
+        fail(target.path, "rewrite", "it may not be read, so a failed rewrite could not be undone");
 
     // Only the bytes the new content covers are kept to put back: a record is small, the file may not be.
     const qint64 covered = std::min(oldSize, newSize);

@@ -39,7 +39,6 @@ struct FileFacts {
     QByteArray id;
     qint64 size = 0;
     qint64 links = 1;
-    bool mine = true; // owned by this process's user
 };
 
 // The folder a file lies in, open so that its entries are named relative to it where the system can.

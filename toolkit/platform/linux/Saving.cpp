@@ -30,40 +30,25 @@ namespace {
 // The note an extension leaves on its file while it is under way; it is the save's, never carried over.
 const char* const extensionNote = "user.mensurio.extending";
 
+struct Meaning {
+    int error;
+    Failure failure;
+};
+
+const Meaning meanings[] = {
+    {ENOENT, Failure::NotFound},        {EEXIST, Failure::Exists},      {EISDIR, Failure::NotPlainFile},
+    {ENODEV, Failure::NotPlainFile},    {ENXIO, Failure::NotPlainFile}, {EACCES, Failure::NoPermission},
+    {EPERM, Failure::NoPermission},     {EROFS, Failure::NoPermission}, {ENOSPC, Failure::NoRoom},
+    {EDQUOT, Failure::NoRoom},          {EFBIG, Failure::NoRoom},       {EIO, Failure::Io},
+    {EINTR, Failure::Interrupted},      {ENOLCK, Failure::NoLocks},     {EWOULDBLOCK, Failure::HeldByAnother},
+    {EOPNOTSUPP, Failure::Unsupported}, {ENOSYS, Failure::Unsupported},
+};
+
 Failure failureOf(int error) {
-    switch (error) {
-    case 0:
-        return Failure::None;
-    case ENOENT:
-        return Failure::NotFound;
-    case EEXIST:
-        return Failure::Exists;
-    case EISDIR:
-    case ENODEV:
-    case ENXIO:
-        return Failure::NotPlainFile;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return Failure::NoPermission;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return Failure::NoRoom;
-    case EIO:
-        return Failure::Io;
-    case EINTR:
-        return Failure::Interrupted;
-    case ENOLCK:
-        return Failure::NoLocks;
-    case EWOULDBLOCK:
-        return Failure::HeldByAnother;
-    case EOPNOTSUPP:
-    case ENOSYS:
-        return Failure::Unsupported;
-    default:
-        return Failure::Other;
-    }
+    for (const Meaning& meaning : meanings)
+        if (meaning.error == error)
+            return meaning.failure;
+    return error == 0 ? Failure::None : Failure::Other;
 }
 
 Status ok() { return {}; }
@@ -89,7 +74,6 @@ Status factsFrom(int result, const struct stat& status, FileFacts& facts) {
         QByteArray::number(qulonglong(status.st_dev)) + ':' + QByteArray::number(qulonglong(status.st_ino));
     facts.size = status.st_size;
     facts.links = qint64(status.st_nlink);
-    facts.mine = status.st_uid == ::geteuid();
     return ok();
 }
 

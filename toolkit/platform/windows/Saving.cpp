@@ -22,38 +22,36 @@ constexpr DWORD everyByte = MAXDWORD;
 // The stream beside a file's content that notes an extension under way.
 const wchar_t* const extensionStream = L":mensurio.extending";
 
+struct Meaning {
+    DWORD error;
+    Failure failure;
+};
+
+const Meaning meanings[] = {
+    {ERROR_FILE_NOT_FOUND, Failure::NotFound},
+    {ERROR_PATH_NOT_FOUND, Failure::NotFound},
+    {ERROR_FILE_EXISTS, Failure::Exists},
+    {ERROR_ALREADY_EXISTS, Failure::Exists},
+    {ERROR_DIRECTORY, Failure::NotPlainFile},
+    {ERROR_BAD_FILE_TYPE, Failure::NotPlainFile},
+    {ERROR_ACCESS_DENIED, Failure::NoPermission},
+    {ERROR_WRITE_PROTECT, Failure::NoPermission},
+    {ERROR_INVALID_OWNER, Failure::NoPermission},
+    {ERROR_DISK_FULL, Failure::NoRoom},
+    {ERROR_HANDLE_DISK_FULL, Failure::NoRoom},
+    {ERROR_LOCK_VIOLATION, Failure::HeldByAnother},
+    {ERROR_NOT_SUPPORTED, Failure::Unsupported},
+    {ERROR_INVALID_FUNCTION, Failure::Unsupported},
+    {ERROR_CRC, Failure::Io},
+    {ERROR_IO_DEVICE, Failure::Io},
+    {ERROR_HANDLE_EOF, Failure::Io},
+};
+
 Failure failureOf(DWORD error) {
-    switch (error) {
-    case ERROR_SUCCESS:
-        return Failure::None;
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-        return Failure::NotFound;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-        return Failure::Exists;
-    case ERROR_DIRECTORY:
-    case ERROR_BAD_FILE_TYPE:
-        return Failure::NotPlainFile;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
-    case ERROR_INVALID_OWNER:
-        return Failure::NoPermission;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-        return Failure::NoRoom;
-    case ERROR_LOCK_VIOLATION:
-        return Failure::HeldByAnother;
-    case ERROR_NOT_SUPPORTED:
-    case ERROR_INVALID_FUNCTION:
-        return Failure::Unsupported;
-    case ERROR_CRC:
-    case ERROR_IO_DEVICE:
-    case ERROR_HANDLE_EOF:
-        return Failure::Io;
-    default:
-        return Failure::Other;
-    }
+    for (const Meaning& meaning : meanings)
+        if (meaning.error == error)
+            return meaning.failure;
+    return error == ERROR_SUCCESS ? Failure::None : Failure::Other;
 }
 
 Status ok() { return {}; }
