@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -79,19 +80,30 @@ Status factsFrom(int result, const struct stat& status, FileFacts& facts) {
 
 QByteArray procPathOf(const Descriptor& file) { return "/proc/self/fd/" + QByteArray::number(fdOf(file)); }
 
-QList<QByteArray> attributeNames(int fd) {
-    QByteArray names(4096, '\0');
-    const ssize_t size = ::flistxattr(fd, names.data(), names.size());
-    if (size <= 0)
-        return {};
-    names.truncate(size - 1);
-    return names.split('\0');
+// The names of a file's extended attributes, none where its file system keeps none; false where they
+// cannot be read.
+bool attributeNames(int fd, QList<QByteArray>& names) {
+    const ssize_t size = ::flistxattr(fd, nullptr, 0);
+    if (size < 0)
+        return errno == EOPNOTSUPP;
+    QByteArray list(size, '\0');
+    const ssize_t got = ::flistxattr(fd, list.data(), list.size());
+    if (got < 0)
+        return false;
+    list.truncate(got);
+    names = list.split('\0');
+    names.removeAll(QByteArray());
+    return true;
 }
 
-QByteArray attribute(int fd, const QByteArray& name) {
-    QByteArray value(65536, '\0');
-    const ssize_t size = ::fgetxattr(fd, name.constData(), value.data(), value.size());
-    return size < 0 ? QByteArray() : value.left(size);
+bool attribute(int fd, const char* name, QByteArray& value) {
+    const ssize_t size = ::fgetxattr(fd, name, nullptr, 0);
+    if (size < 0)
+        return false;
+    value.resize(size);
+    const ssize_t got = ::fgetxattr(fd, name, value.data(), value.size());
+    value.truncate(std::max<ssize_t>(got, 0));
+    return got >= 0;
 }
 
 class LinuxFiles final : public FilePrimitives {
@@ -187,13 +199,21 @@ public:
             return lastError();
         // The ACL is an extended attribute too; one the folder's default gave the copy goes if the old
         // file has none.
-        const QList<QByteArray> oldNames = attributeNames(fdOf(old));
-        for (const QByteArray& name : attributeNames(fdOf(copy)))
+        QList<QByteArray> oldNames;
+        QList<QByteArray> copyNames;
+        if (!attributeNames(fdOf(old), oldNames) || !attributeNames(fdOf(copy), copyNames))
+            return {Failure::NoPermission, errno};
+        for (const QByteArray& name : copyNames)
             if (!oldNames.contains(name) && ::fremovexattr(fdOf(copy), name.constData()) != 0)
                 return lastError();
         for (const QByteArray& name : oldNames) {
-            const QByteArray value = attribute(fdOf(old), name);
-            if (name != extensionNote && value != attribute(fdOf(copy), name) &&
+            QByteArray value;
+            QByteArray copyValue;
+            if (name == extensionNote)
+                continue;
+            if (!attribute(fdOf(old), name.constData(), value))
+                return {Failure::NoPermission, errno};
+            if ((!attribute(fdOf(copy), name.constData(), copyValue) || value != copyValue) &&
                 ::fsetxattr(fdOf(copy), name.constData(), value.constData(), value.size(), 0) != 0)
                 return lastError();
         }
@@ -352,7 +372,9 @@ public:
 
     Status findExtension(const Folder&, const QString&, const Descriptor& file, qint64& from,
                          qint64& count) override {
-        const QList<QByteArray> note = attribute(fdOf(file), extensionNote).split(' ');
+        QByteArray text;
+        const QList<QByteArray> note =
+            attribute(fdOf(file), extensionNote, text) ? text.split(' ') : QList<QByteArray>();
         bool fromRead = false;
         bool countRead = false;
         if (note.size() == 2) {
