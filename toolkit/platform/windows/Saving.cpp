@@ -105,8 +105,8 @@ bool ownedByThisUser(HANDLE file) {
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
         return false;
     const Descriptor tokenHandle(reinterpret_cast<Descriptor::Handle>(token));
-    char user[256];
-    char defaultOwner[256];
+    alignas(TOKEN_USER) char user[256];
+    alignas(TOKEN_OWNER) char defaultOwner[256];
     DWORD size = 0;
     return (GetTokenInformation(token, TokenUser, user, sizeof user, &size) &&
             EqualSid(owner, reinterpret_cast<TOKEN_USER*>(user)->User.Sid)) ||
