@@ -386,10 +386,9 @@ void append(FileSave::Target& target, const QByteArray& pending) {
         check(files.facts(target.file, opened), target.path, "write");
         // Nobody else appends while the lock is held, so this writer's bytes begin at this length.
         const qint64 length = opened.size;
-        const Status marked =
-            files.markExtension(target.folder, target.name, target.file, length, pending.size());
-        if (!marked && marked.failure != Failure::Unsupported)
-            fail(target.path, "write", marked);
+        // The note only helps the next save; a file system that keeps none, or refuses one, still takes
+        // the record, and a failure below still cuts it back.
+        std::ignore = files.markExtension(target.folder, target.name, target.file, length, pending.size());
         Status written = files.writeAt(target.file, length, pending.constData(), pending.size());
         if (written)
             written = files.sync(target.file);
