@@ -2,6 +2,7 @@
 
 #include "toolkit/base/Drawing.h"
 #include "toolkit/io/StreamReader.h"
+#include "toolkit/io/UserFile.h"
 #include "toolkit/viewer/LineView.h"
 
 #include <QAbstractButton>
@@ -33,7 +34,7 @@ void MyForm::oeffnenDatei() {
     try {
         // Opening looks at what the file is and whether it fits in memory, and reads nothing: a file that
         // cannot be opened leaves the viewer as it was, one that fails while read leaves it open and empty.
-        StreamReader datei(openFileDialog1->FileName);
+        UserFile datei(openFileDialog1->FileName);
         betrachterÖffnen();
         // The file is read while the window goes on; a read that fails later ends as one that fails now.
         ansichtVon(*textBoxDateiInhalt).read(datei, [this] {

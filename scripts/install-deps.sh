@@ -3,7 +3,8 @@
 # Usage: install-deps.sh PURPOSE...
 #   run      build and run the program: the build tools and Qt
 #   test     the tests on top of that: X and Wayland servers, xdotool, the accessibility bus, ImageMagick,
-#            a desktop's palette (qt6ct), strace, the tools that make a small file system and FUSE
+#            a desktop's palette (qt6ct), strace, the tools that make a small file system (ext4, exFAT),
+#            those that set ACLs and extended attributes, and FUSE
 #   package  the Debian package: what CPack and dpkg-shlibdeps call besides the build tools
 #   root     a fresh minimal root of another Debian release to run a command in: mmdebstrap, git
 #   release  the formatting check, the benchmarks and the package check: the tools a distribution judges by
@@ -22,7 +23,8 @@ declare -A purposes=(
         qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev libfontconfig-dev
         libxcb1-dev libwayland-dev fonts-dejavu-core qt6-wayland qt6-translations-l10n"
     [test]="xvfb xauth xdotool x11-utils imagemagick libxfixes3 weston qt6ct
-        at-spi2-core dbus-bin dbus-daemon dbus-x11 python3-pyatspi strace e2fsprogs mount fuse3 python3-fusepy xclip"
+        at-spi2-core dbus-bin dbus-daemon dbus-x11 python3-pyatspi strace e2fsprogs mount fuse3 python3-fusepy xclip
+        acl attr exfatprogs exfat-fuse"
     [package]="file binutils"
     [root]="mmdebstrap git"
     [release]="git clang-format libbenchmark-dev lintian devscripts desktop-file-utils

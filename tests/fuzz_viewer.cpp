@@ -7,7 +7,7 @@
 //   MENSURIO_FUZZ_SEED     the seed of a run to replay (a new one by default, printed at the start)
 #include "toolkit/base/Drawing.h"
 #include "toolkit/controls/TextBox.h"
-#include "toolkit/io/StreamReader.h"
+#include "toolkit/io/UserFile.h"
 #include "toolkit/viewer/LineView.h"
 
 #include <QAccessible>
@@ -257,8 +257,8 @@ int main(int argc, char* argv[]) {
             if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
                 fail("cannot write the text");
             file.close();
-            StreamReader reader(path);
-            view->read(reader, [] { fail("reading a plain file failed"); });
+            UserFile source(path);
+            view->read(source, [] { fail("reading a plain file failed"); });
         }
         ++texts;
         const int steps = below(60);

@@ -4,6 +4,7 @@
 #include "toolkit/base/Exceptions.h"
 #include "toolkit/io/Resources.h"
 #include "toolkit/io/StreamReader.h"
+#include "toolkit/io/UserFile.h"
 #include "toolkit/viewer/LineView.h"
 
 #include <QAccessible>
@@ -383,20 +384,20 @@ private slots:
         const QString path = folder.filePath("growing.txt");
         const QByteArray held = QByteArray("Zeile\r\n").repeated(100'000);
         writeBytes(path, held);
-        StreamReader reader(path);
+        UserFile file(path);
         {
             QFile log(path);
             QVERIFY(log.open(QIODevice::Append));
             QCOMPARE(log.write(QByteArray("later\r\n").repeated(100'000)), 700'000);
         }
         if (!inTheBackground) {
-            QCOMPARE(reader.readToEndUtf8(), held);
+            QCOMPARE(file.readAll(), held);
             return;
         }
         Window w;
         auto* view = qobject_cast<LineView*>(w.p.textBoxDateiInhalt.widget());
         bool failed = false;
-        view->read(reader, [&failed] { failed = true; });
+        view->read(file, [&failed] { failed = true; });
         QVERIFY(w.readWhole());
         QVERIFY(!failed);
         QCOMPARE(view->lineCount(), 100'001);

@@ -1,6 +1,6 @@
 #include "toolkit/viewer/LineIndex.h"
 
-#include "toolkit/viewer/LineEnds.h"
+#include "toolkit/base/LineEnds.h"
 #include "toolkit/viewer/Utf8.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "toolkit/viewer/LineView.h"
 
-#include "toolkit/io/StreamReader.h"
+#include "toolkit/io/UserFile.h"
 #include "toolkit/viewer/LineViewAccessible.h"
 #include "toolkit/viewer/Reading.h"
 
@@ -132,11 +132,11 @@ void LineView::setUtf8(QByteArray bytes) {
     announceCaret();
 }
 
-void LineView::read(StreamReader& reader, std::function<void()> failed) {
+void LineView::read(UserFile& source, std::function<void()> failed) {
     platform::Descriptor file;
     qint64 size = 0;
-    if (!reader.handOver(file, size)) {
-        setUtf8(reader.readToEndUtf8());
+    if (!source.handOver(file, size)) {
+        setUtf8(source.readAll());
         return;
     }
     forgetText();

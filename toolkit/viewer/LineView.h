@@ -19,7 +19,7 @@ class QProgressBar;
 namespace toolkit {
 
 class Reading;
-class StreamReader;
+class UserFile;
 
 // A read-only view of plain text: the widget over a LineIndex of the text's bytes and a LineLayout of
 // what is on screen. It decodes and lays out only what shows, so that a text of any length and any
@@ -39,7 +39,7 @@ public:
     // on a thread of its own while the view shows what has arrived, with a line below the text that tells
     // how far the read has come; a read error empties the view and calls failed. A file the system makes as
     // it is read is read here and now. Showing other text, or none, cancels the read at once.
-    void read(StreamReader& reader, std::function<void()> failed);
+    void read(UserFile& source, std::function<void()> failed);
     bool reading() const { return reading_ != nullptr; }
     void setPlainText(const QString& text);
     // The text with every line end read as "\n".
