@@ -141,7 +141,14 @@ public:
         return folder.handle ? ok() : lastError();
     }
 
-    Abilities abilities(const Folder&) override { return {true, true}; }
+    // A file system in user space may take the exchange of two names badly: Debian 13's exfat-fuse ends its
+    // mount on it, and every later call there fails. The plain rename serves there.
+    Abilities abilities(const Folder& folder) override {
+        struct statfs system {};
+        const bool inUserSpace =
+            ::fstatfs(fdOf(folder.handle), &system) == 0 && system.f_type == FUSE_SUPER_MAGIC;
+        return {true, !inUserSpace};
+    }
 
     NameLimit nameLimit(const Folder& folder) override {
         struct statfs system {};
