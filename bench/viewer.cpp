@@ -308,9 +308,9 @@ QList<Row> measureStallingRead(const Settings& settings, Viewer& viewer) {
     QTemporaryDir mount;
     QProcess fileSystem;
     fileSystem.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    fileSystem.start("/usr/bin/python3", {MENSURIO_STALLING_FS, mount.path(), "64000000", "2"});
+    fileSystem.start(MENSURIO_STALLING_FS, {mount.path(), "64000000", "2"});
     if (!fileSystem.waitForReadyRead(10000) || fileSystem.readLine().trimmed() != "mounted") {
-        std::fprintf(stderr, "the stalling file system did not mount (it needs FUSE and fusepy)\n");
+        std::fprintf(stderr, "the stalling file system did not mount (it needs FUSE)\n");
         std::exit(1);
     }
     std::vector<double> first, worst;

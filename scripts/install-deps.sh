@@ -23,7 +23,7 @@ declare -A purposes=(
         qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev libfontconfig-dev
         libxcb1-dev libwayland-dev fonts-dejavu-core qt6-wayland qt6-translations-l10n"
     [test]="xvfb xauth xdotool x11-utils imagemagick libxfixes3 weston qt6ct
-        at-spi2-core dbus-bin dbus-daemon dbus-x11 python3-pyatspi strace e2fsprogs mount fuse3 python3-fusepy xclip
+        at-spi2-core dbus-bin dbus-daemon dbus-x11 python3-pyatspi strace e2fsprogs mount fuse3 libfuse3-dev xclip
         acl attr exfatprogs exfat-fuse"
     [package]="file binutils"
     [root]="mmdebstrap git"

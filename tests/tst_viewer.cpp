@@ -426,7 +426,7 @@ private slots:
         QTemporaryDir mount;
         QProcess fileSystem;
         fileSystem.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        fileSystem.start("/usr/bin/python3", {stallingFs, mount.path(), "8000000", reads});
+        fileSystem.start(stallingFs, {mount.path(), "8000000", reads});
         QVERIFY(fileSystem.waitForReadyRead(10'000));
         QCOMPARE(fileSystem.readLine().trimmed(), QByteArray("mounted"));
         const auto unmount = qScopeGuard([&] {
