@@ -1,5 +1,7 @@
 #include "toolkit/controls/Control.h"
 
+#include "toolkit/base/SpokenText.h"
+
 #include <QWidget>
 
 #include <algorithm>
@@ -28,7 +30,11 @@ void Control::setFont(const QFont& font) { widget_->setFont(font); }
 
 void Control::setTabIndex(int tabIndex) { tabIndex_ = tabIndex; }
 
-void Control::setAccessibleName(const QString& name) { widget_->setAccessibleName(name); }
+void Control::setAccessibleName(const QString& name) { widget_->setAccessibleName(spokenText(name)); }
+
+void Control::setAccessibleDescription(const QString& description) {
+    widget_->setAccessibleDescription(spokenText(description));
+}
 
 void Control::Focus() { widget_->setFocus(Qt::OtherFocusReason); }
 

@@ -29,8 +29,10 @@ public:
     void setSize(int width, int height);
     void setFont(const QFont& font);
     void setTabIndex(int tabIndex);
-    // The name a screen reader announces for the control.
+    // The name a screen reader announces for the control, spelled as a speech engine reads it.
     virtual void setAccessibleName(const QString& name);
+    // What a screen reader says about the control after its name and role.
+    void setAccessibleDescription(const QString& description);
     void Focus();
     int TabIndex() const { return tabIndex_; }
 

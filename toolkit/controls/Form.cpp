@@ -1,7 +1,7 @@
 #include "toolkit/controls/Form.h"
 
-#include "toolkit/base/Drawing.h"
 #include "toolkit/controls/Control.h"
+#include "toolkit/controls/FocusRing.h"
 #include "toolkit/controls/Picture.h"
 #include "toolkit/platform/Window.h"
 
@@ -9,11 +9,8 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFocusFrame>
 #include <QFontMetricsF>
 #include <QIcon>
-#include <QMenuBar>
-#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QShowEvent>
@@ -25,52 +22,6 @@
 
 namespace toolkit {
 namespace {
-
-// The window hides where the keyboard focus is until the keyboard is used, as the platform the window
-// comes from does, and from then on rings the focused control. The ring lies around the control, in
-// front of its neighbours; where the control meets the window's edge, on the control's own border.
-// A QFocusFrame, since Qt keeps those out of what a screen reader is told.
-class FocusRing : public QFocusFrame {
-public:
-    explicit FocusRing(QWidget* window) : QFocusFrame(window), window_(window) {
-        hide();
-        qApp->installEventFilter(this);
-        QObject::connect(qApp, &QApplication::focusChanged, this,
-                         [this](QWidget*, QWidget* now) { follow(now); });
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && !shown_) {
-            shown_ = true;
-            follow(QApplication::focusWidget());
-        }
-        return QFocusFrame::eventFilter(watched, event);
-    }
-
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        drawFocusRing(painter, rect() & QRect(mapFrom(window_, QPoint(0, 0)), window_->size()));
-    }
-
-private:
-    void follow(QWidget* focused) {
-        if (!shown_ || !focused || focused->window() != window_)
-            return;
-        if (focused == window_) {
-            setWidget(nullptr);
-            return;
-        }
-        // The control itself, not the part of it that holds the focus.
-        while (focused->parentWidget() != window_)
-            focused = focused->parentWidget();
-        // The menu strip rings the item the keyboard is on instead.
-        setWidget(qobject_cast<QMenuBar*>(focused) ? nullptr : focused);
-    }
-
-    QWidget* const window_;
-    bool shown_ = false;
-};
 
 // Qt announces a plain widget as a nameless filler; the window is a frame, named. A picture without a
 // name is decoration, which a screen reader does not meet among the window's controls.
@@ -108,7 +59,7 @@ class Form::Window : public QWidget {
 
 public:
     explicit Window(Form& owner) : owner_(owner) {
-        new FocusRing(this);
+        ringTheFocus(*this, RingAround::WindowControl);
         static const bool installed = [] {
             QAccessible::installFactory([](const QString&, QObject* object) -> QAccessibleInterface* {
                 auto* window = qobject_cast<Window*>(object);

@@ -1,5 +1,7 @@
 #include "toolkit/controls/RadioButton.h"
 
+#include "toolkit/base/SpokenText.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QRadioButton>
@@ -52,7 +54,7 @@ public:
             return QAccessibleWidget::text(kind);
         // A mnemonic's & is not read out; a doubled one stands for itself.
         static const QRegularExpression mnemonic(QStringLiteral("&(.)"));
-        return radio()->text().replace(mnemonic, QStringLiteral("\\1"));
+        return spokenText(radio()->text().replace(mnemonic, QStringLiteral("\\1")));
     }
 
     QAccessible::State state() const override {
