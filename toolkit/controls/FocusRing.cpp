@@ -3,6 +3,7 @@
 #include "toolkit/base/Drawing.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QFocusFrame>
 #include <QMenuBar>
@@ -53,11 +54,9 @@ private:
             // The control itself, not the part of it that holds the focus.
             while (focused->parentWidget() != window_)
                 focused = focused->parentWidget();
-        } else {
-            // A widget that hands its focus to a part of it is rung as a whole.
-            while (focused->parentWidget() && focused->parentWidget() != window_ &&
-                   focused->parentWidget()->focusProxy() == focused)
-                focused = focused->parentWidget();
+        } else if (qobject_cast<QComboBox*>(focused->parentWidget())) {
+            // A list the user can type into, not the line edit inside it.
+            focused = focused->parentWidget();
         }
         // The menu strip rings the item the keyboard is on instead.
         setWidget(qobject_cast<QMenuBar*>(focused) ? nullptr : focused);

@@ -5,7 +5,7 @@ class QWidget;
 namespace toolkit {
 
 // Which control a window's focus ring goes around: the window's own control that holds the focus, or,
-// in a dialog laid out by Qt, the focused widget itself.
+// in a dialog laid out by Qt, the focused widget itself, which may lie in a group of others.
 enum class RingAround { WindowControl, FocusedWidget };
 
 // Hides where the keyboard focus is in the window until the keyboard is used in the program, as the

@@ -141,8 +141,11 @@ void Form::PerformAutoScale() {
     const QSize measured = measuredFontDimensions();
     if (measured == autoScaleDimensions_ || autoScaleDimensions_.isEmpty())
         return;
-    const double x = double(measured.width()) / autoScaleDimensions_.width();
-    const double y = double(measured.height()) / autoScaleDimensions_.height();
+    scalePlaces(double(measured.width()) / autoScaleDimensions_.width(),
+                double(measured.height()) / autoScaleDimensions_.height());
+}
+
+void Form::scalePlaces(double x, double y) {
     const auto scaled = [x, y](const QRect& r) {
         return QRect(int(std::lround(r.x() * x)), int(std::lround(r.y() * y)),
                      int(std::lround(r.width() * x)), int(std::lround(r.height() * y)));
@@ -150,6 +153,33 @@ void Form::PerformAutoScale() {
     for (Control* control : Controls.controls_)
         control->widget()->setGeometry(scaled(control->widget()->geometry()));
     window_->setFixedSize(scaled(QRect(QPoint(), window_->size())).size());
+}
+
+void Form::fitInto(const QScreen& screen) {
+    // The desktop's frame around the window, in the screen's pixels, which the scale of the window's
+    // contents does not enlarge: a title bar and thin edges.
+    constexpr double frameWidth = 16;
+    constexpr double frameHeight = 48;
+    const QRect available = screen.availableGeometry();
+    const double ratio = screen.devicePixelRatio();
+    const double fit = std::min((available.width() - frameWidth / ratio) / window_->width(),
+                                (available.height() - frameHeight / ratio) / window_->height());
+    if (fit >= 1)
+        return;
+    // A window at a scale the screen has no room for is drawn at the largest that fits, everything in
+    // the same proportions, so that no control lies off the screen where Tab would still reach it.
+    for (Control* control : Controls.controls_) {
+        QWidget* widget = control->widget();
+        if (widget->testAttribute(Qt::WA_SetFont)) {
+            QFont font = widget->font();
+            font.setPointSizeF(font.pointSizeF() * fit);
+            widget->setFont(font);
+        }
+    }
+    QFont font = window_->font();
+    font.setPointSizeF(font.pointSizeF() * fit);
+    window_->setFont(font);
+    scalePlaces(fit, fit);
 }
 
 std::vector<Control*> Form::tabStops() const {
@@ -183,6 +213,7 @@ void Form::Show() {
         // Centred on the screen the window opens on; one larger than the screen keeps its caption row and
         // its left edge on it, where the user can take hold of it.
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            fitInto(*screen);
             const QRect available = screen->availableGeometry();
             QRect frame(QPoint(), window_->size());
             frame.moveCenter(available.center());
