@@ -141,7 +141,8 @@ const Oberflaechentexte sprachtabelle[5] = {
     },
 };
 
-// What a screen reader announces for the controls that show only a picture, one row per language.
+// What a screen reader announces for the controls that show only a picture or a file, one row per
+// language; the flags are named in their own languages, whatever the interface speaks.
 struct Vorlesenamen {
     const char* uebersetzen;
     const char* schnellSpeichern;

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The real program under a real X server with a desktop's accessibility bus, as the screen and a screen
-# reader get it: the colours of the button faces and of the menu strip in the window's pixels, the focus
-# ring after real key presses, the colours under a dark palette and the place at twice the scale; the roles,
-# names and captions a screen reader reads; real keys and the wheel on a closed list; and on a headless
-# Weston, the window's fixed size and its message box's parent and titles. Usage: look.sh path/to/mensurio
+# reader get it: the colours of the button faces, of the menu strip and of the radio buttons' circles in
+# the window's pixels, the focus ring after real key presses in the window and in its dialogs, the colours
+# under a dark palette and the whole window on the screen at any scale; the roles, names and captions a
+# screen reader reads, and the focus events it speaks; real keys and the wheel on a closed list; and on a
+# headless Weston, the window's fixed size and its message box's parent and titles.
+# Usage: look.sh path/to/mensurio
 set -euo pipefail
 
 program=$(realpath "$1")
