@@ -122,6 +122,22 @@ private slots:
         QCOMPARE(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name), spoken);
     }
 
+    void aMenuItemIsReadInCyrillic() {
+        Window w;
+        user::click(w.p.button_Russisch);
+        QCOMPARE(w.p.dateiÖffnenToolStripMenuItem.Text(), QString("Oткрыть файл"));
+        QAccessibleInterface* item =
+            QAccessible::queryAccessibleInterface(w.p.dateiÖffnenToolStripMenuItem.action());
+        QVERIFY(item);
+        QCOMPARE(item->role(), QAccessible::MenuItem);
+        QCOMPARE(item->text(QAccessible::Name), QString("Открыть файл"));
+        QAccessibleInterface* save =
+            QAccessible::queryAccessibleInterface(w.p.speichernErweiternToolStripMenuItem.action());
+        QCOMPARE(save->childCount(), 1);
+        QCOMPARE(save->child(0)->text(QAccessible::Name), QString("Сохранить файл"));
+        QVERIFY(save->state().disabled);
+    }
+
     void aListsEntriesAndChoiceAreReadInCyrillic() {
         Window w;
         user::click(w.p.button_Russisch);

@@ -324,16 +324,16 @@ key space
 key Escape
 tree=$(accessible)
 for named in "radio button|Мужчина|" "push button|ВЫХОД|" "label|Известный размер:|" "list item|Обувь|" \
+    "menu item|Открыть файл|" "popup menu|Сохранить файл|" \
     "push button|Deutsch|" "push button|English|" "push button|Русский|" "push button|Español|" \
     "push button|Türkçe|"; do
     check "a screen reader reads $named" contains "$tree" $'\n'"$named"
 done
-# The menus keep Qt's own names, taken from the texts they show (issue 28).
 mixed=$(/usr/bin/python3 -c '
 import re, sys
 for line in sys.stdin:
-    role, name = line.split("|")[:2]
-    if role not in ("menu", "menu item") and re.search(r"\b(?=\w*[A-Za-z])(?=\w*[\u0400-\u04ff])\w+", name):
+    name = line.split("|")[1]
+    if re.search(r"\b(?=\w*[A-Za-z])(?=\w*[\u0400-\u04ff])\w+", name):
         print(name)' <<<"$tree" | sort -u | tr '\n' ';')
 check "no name mixes Latin and Cyrillic letters in a word: $mixed" is "$mixed" ""
 

@@ -1,5 +1,6 @@
 #include "toolkit/base/SpokenText.h"
 
+#include <QRegularExpression>
 #include <QString>
 
 namespace toolkit {
@@ -36,6 +37,11 @@ QString spokenText(const QString& text) {
         start = end;
     }
     return spoken;
+}
+
+QString withoutMnemonic(const QString& text) {
+    static const QRegularExpression mnemonic(QStringLiteral("&(.)"));
+    return QString(text).replace(mnemonic, QStringLiteral("\\1"));
 }
 
 } // namespace toolkit

@@ -10,4 +10,8 @@ namespace toolkit {
 // words without one stay as they are.
 QString spokenText(const QString& text);
 
+// A text with a mnemonic, as Qt's buttons and menus take it, as it reads: a single & is not read out, a
+// doubled one stands for itself.
+QString withoutMnemonic(const QString& text);
+
 } // namespace toolkit

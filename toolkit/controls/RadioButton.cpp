@@ -5,7 +5,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QSignalBlocker>
 
 namespace toolkit {
@@ -52,9 +51,7 @@ public:
     QString text(QAccessible::Text kind) const override {
         if (kind != QAccessible::Name || !widget()->accessibleName().isEmpty())
             return QAccessibleWidget::text(kind);
-        // A mnemonic's & is not read out; a doubled one stands for itself.
-        static const QRegularExpression mnemonic(QStringLiteral("&(.)"));
-        return spokenText(radio()->text().replace(mnemonic, QStringLiteral("\\1")));
+        return spokenText(withoutMnemonic(radio()->text()));
     }
 
     QAccessible::State state() const override {
