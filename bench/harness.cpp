@@ -74,7 +74,7 @@ Child runChild(const QString& program, const std::vector<std::string>& arguments
     close(output[1]);
     // Qt's Wayland client now and then hangs as it ends, its event thread waiting for the display; a
     // child that has not ended after this long is killed and reported as hung.
-    constexpr long long patienceNanoseconds = 30'000'000'000LL;
+    constexpr long long patienceNanoseconds = 10'000'000'000LL;
     char buffer[256];
     for (;;) {
         const long long left = child.started + patienceNanoseconds - monotonicNanoseconds();

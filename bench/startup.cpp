@@ -69,8 +69,9 @@ QList<Row> compare(const Settings& settings, const QString& folder, const char* 
     }
     // Single starts spread by 10 to 30 %, and the machine's load drifts during a run. Each round starts
     // the two windows one right after the other, in the other order than the round before, and the ratio
-    // is the median of the rounds' ratios, which the drift moves far less than either median; over 300
-    // rounds two runs in a row agree within 0.03 (docs/performance.md).
+    // is the median of the rounds' ratios, which the drift moves far less than either median. A busy
+    // machine still moves it by a few hundredths from run to run, since load slows the two windows
+    // unequally (docs/performance.md gives the spread measured).
     std::vector<double> frame[2], exit[2], peak[2];
     const int runs = std::max(301, settings.runs * 15);
     for (int i = 0; i < runs; ++i) {
