@@ -17,9 +17,11 @@ export SOURCE_DATE_EPOCH
 PURPOSES = run
 test: PURPOSES = run test
 bench: PURPOSES = run test release
+package: PURPOSES = run package
 format format-check: PURPOSES = release
 
-.PHONY: all deps configure build run test bench package windows windows-test format format-check clean
+.PHONY: all deps configure build run test bench package windows windows-test format format-check clean \
+	test-trixie test-unstable
 
 all: build
 
@@ -43,6 +45,14 @@ bench: build
 
 package: build
 	cd build && cpack
+
+# The test command in a fresh minimal root of Debian 13 and of Debian unstable, made from this machine's
+# Debian mirror and kept in the cache outside the clone; CI runs the first.
+test-trixie:
+	scripts/debian-root.sh trixie ./make.sh test
+
+test-unstable:
+	scripts/debian-root.sh unstable ./make.sh test
 
 # The Windows program and its installer in build-windows/, cross-built; the first run also builds Windows'
 # Qt, once, into a cache outside the clone.

@@ -1,6 +1,8 @@
 #include "app/Programmstart.h"
 
+#include "toolkit/base/Drawing.h"
 #include "toolkit/controls/Application.h"
+#include "toolkit/platform/Fonts.h"
 #include "toolkit/platform/Process.h"
 #include "window/MyForm.h"
 
@@ -31,6 +33,7 @@ int startProgram(int argc, char* argv[], const std::function<void(QApplication&)
     if (started)
         started(application);
     toolkit::platform::waitForFontConfiguration();
+    toolkit::setDrawnFontFamilies(toolkit::platform::drawnFontFamilies(toolkit::designedFontFamilies()));
     toolkit::platform::keepRunningAtFileSizeLimit();
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.mensurio.Mensurio"));

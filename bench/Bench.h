@@ -72,5 +72,8 @@ QList<Row> measureViewer(const Settings& settings, const QString& programs);
 // The harness run as a child by the viewer's memory rows: opens the file in the viewer, closes it, and
 // prints the resident memory before the open and after the close.
 int openAndCloseInViewer(int argc, char* argv[]);
+// A child that shows a file on the X server, selects it all and has another program paste it; prints the
+// slowest frame meanwhile and the memory it took, in MiB.
+int pasteFromViewer(int argc, char* argv[]);
 QList<Row> measureQuickSave(const Settings& settings);
 QList<Row> measureSectionReader(const Settings& settings, int argc, char** argv);

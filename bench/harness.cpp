@@ -173,6 +173,8 @@ int main(int argc, char* argv[]) {
     // Before the allocator is set up for timing below: the child is measured as the program runs.
     if (argc >= 2 && std::strcmp(argv[1], "--open-and-close") == 0)
         return openAndCloseInViewer(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "--paste") == 0)
+        return pasteFromViewer(argc, argv);
     Settings settings;
     QString only;
     for (int i = 1; i + 1 < argc; ++i) {

@@ -7,17 +7,22 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QProcess>
 #include <QScrollBar>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <sstream>
 
@@ -31,12 +36,13 @@ constexpr double frameBudget = 1000.0 / 60;
 constexpr qint64 largeFile = 200 * 1000 * 1000;
 constexpr double mebibyte = 1024.0 * 1024;
 
-// Notes each paint of the viewer's text.
+// Notes each paint of the viewer's text once the first of the file's bytes have arrived to be shown.
 class PaintWatch : public QObject {
 public:
+    const LineView* view = nullptr;
     bool painted = false;
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint && (view->index().size() > 0 || !view->reading()))
             painted = true;
         return false;
     }
@@ -79,6 +85,7 @@ struct Viewer {
 
     Viewer() {
         p.show();
+        watch.view = view;
         view->viewport()->installEventFilter(&watch);
         QCoreApplication::processEvents();
     }
@@ -96,6 +103,19 @@ struct Viewer {
             std::exit(1);
         }
         return elapsed;
+    }
+
+    // The same, then on until the whole file is read, for the rows that move through all of it.
+    void openWhole(const QString& path) {
+        open(path);
+        const auto start = std::chrono::steady_clock::now();
+        while (view->reading()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+            if (millisecondsSince(start) > 600000) {
+                std::fprintf(stderr, "the viewer never finished reading %s\n", qPrintable(path));
+                std::exit(1);
+            }
+        }
     }
 
     void close() {
@@ -211,7 +231,7 @@ QList<Row> measureScreenReader(const Settings& settings, Viewer& viewer, const Q
     const QString path = folder.filePath("long-lines-186.txt");
     writeRepeated(path, line, 64 * qint64(line.size()));
     QAccessible::setActive(true);
-    viewer.open(path);
+    viewer.openWhole(path);
     QAccessibleTextInterface* reader = QAccessible::queryAccessibleInterface(viewer.view)->textInterface();
     const auto timed = [](std::vector<double>& times, const std::function<void()>& ask) {
         const auto start = std::chrono::steady_clock::now();
@@ -255,7 +275,7 @@ QList<Row> measureBillionsOfLines(const Settings& settings, Viewer& viewer, cons
     const qint64 lineEnds = 2'200'000'000;
     const QString path = folder.filePath("line-ends-2200000000.txt");
     writeRepeated(path, "\n", lineEnds);
-    viewer.open(path);
+    viewer.openWhole(path);
     QScrollBar* bar = viewer.view->verticalScrollBar();
     const auto lastLineShown = [&viewer] {
         const QRect caret = viewer.view->cursorRect();
@@ -282,7 +302,154 @@ QList<Row> measureBillionsOfLines(const Settings& settings, Viewer& viewer, cons
     };
 }
 
+// A file system whose reads stall for 2 s after the first 64 KiB: the first screen, and the slowest frame
+// while PageDown is pressed through what has arrived, against a frame at 60 Hz.
+QList<Row> measureStallingRead(const Settings& settings, Viewer& viewer) {
+    QTemporaryDir mount;
+    QProcess fileSystem;
+    fileSystem.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    fileSystem.start("/usr/bin/python3", {MENSURIO_STALLING_FS, mount.path(), "64000000", "2"});
+    if (!fileSystem.waitForReadyRead(10000) || fileSystem.readLine().trimmed() != "mounted") {
+        std::fprintf(stderr, "the stalling file system did not mount (it needs FUSE and fusepy)\n");
+        std::exit(1);
+    }
+    std::vector<double> first, worst;
+    for (int run = 0; run < std::min(settings.runs, 3); ++run) {
+        first.push_back(viewer.open(mount.filePath("stalling.txt")));
+        double slowest = 0;
+        const auto start = std::chrono::steady_clock::now();
+        while (millisecondsSince(start) < 1000 && viewer.view->reading()) {
+            slowest = std::max(slowest, viewer.frame([&viewer] { viewer.press(Qt::Key_PageDown, {}); }));
+            QTest::qWait(10);
+        }
+        worst.push_back(viewer.view->reading() ? slowest : 1000);
+        viewer.close();
+    }
+    QProcess::execute("fusermount", {"-u", "-z", mount.path()});
+    fileSystem.kill();
+    fileSystem.waitForFinished();
+    const QString budget = "a frame at 60 Hz";
+    return {
+        {"viewer, first screen from a file system whose reads stall 2 s", median(first), frameBudget, "ms", 1,
+         budget},
+        {"viewer, worst frame while a read stalls 2 s", median(worst), frameBudget, "ms", 1, budget},
+    };
+}
+
+// Another program (xclip) pastes the selection of all of a 200 MB file, in a child process on the X
+// server, where the selection is: the slowest frame while it does, PageDown by PageDown, against a frame
+// at 60 Hz, and the memory it takes the window, against 20 MiB.
+QList<Row> measurePaste(const Settings& settings, const QString& programs, const QTemporaryDir& folder) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        if (std::strncmp(*entry, "QT_QPA_PLATFORM=", 16) != 0)
+            environment.emplace_back(*entry);
+    }
+    environment.emplace_back("QT_QPA_PLATFORM=xcb");
+    std::vector<double> worst, held;
+    for (int run = 0; run < std::min(settings.runs, 3); ++run) {
+        const Child child = runChild(
+            programs + "/mensurio_bench",
+            {"--paste", folder.filePath("records-200.txt").toLocal8Bit().toStdString()}, environment);
+        double frame = 0;
+        double memory = 0;
+        std::istringstream(child.printed) >> frame >> memory;
+        if (!child.succeeded || frame <= 0) {
+            std::fprintf(stderr, "the paste could not be measured in a child process on X11\n");
+            std::exit(1);
+        }
+        worst.push_back(frame);
+        held.push_back(memory);
+    }
+    return {
+        {"viewer, worst frame while another program pastes 200 MB", median(worst), frameBudget, "ms", 1,
+         "a frame at 60 Hz"},
+        {"viewer, memory while another program pastes 200 MB", median(held), 20, "MiB", 1, "20 MiB"},
+    };
+}
+
+// A page of each script, PageDown by PageDown through a file of it: the slowest of each run's frames
+// against a frame at 60 Hz. Marks stack on one letter, lines run past the view, scripts join and
+// reorder.
+QList<Row> measureScripts(const Settings& settings, Viewer& viewer, const QTemporaryDir& folder) {
+    struct Script {
+        QString name;
+        QByteArray line;
+    };
+    const QByteArray acute = "\xCC\x81";
+    const QList<Script> scripts = {
+        {"Latin records", " - Gew\xC3\xA4hltes Objekt:\tSchuhe [EU 42]\r\n"},
+        {"stacked combining marks", "e" + acute.repeated(2047) + "\r\n"},
+        {"160 KB lines of stacked marks", ("e" + acute.repeated(2047)).repeated(40) + "\r\n"},
+        {"Arabic with vowel marks",
+         QByteArray(
+             "\xD9\x85\xD9\x8E\xD9\x82\xD9\x8E\xD8\xA7\xD8\xB3\xD9\x8F \xD8\xA7\xD9\x84\xD8\xAD\xD9\x90"
+             "\xD8\xB0\xD9\x8E\xD8\xA7\xD8\xA1\xD9\x90 ")
+                 .repeated(150) +
+             "\r\n"},
+        {"Devanagari", QByteArray("\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7\xE0\xA4\xBF \xE0\xA4\xA8\xE0\xA4\xAE"
+                                  "\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87 ")
+                               .repeated(120) +
+                           "\r\n"},
+        {"CJK", QByteArray("\xE5\xB0\xBA\xE7\xA0\x81\xE9\x9E\x8B\xE5\xAD\x90").repeated(300) + "\r\n"},
+        {"emoji joined by ZWJ",
+         QByteArray("\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7 ")
+                 .repeated(150) +
+             "\r\n"},
+        {"Hebrew and Latin mixed",
+         QByteArray("\xD7\x9E\xD7\x99\xD7\x93\xD7\x94 EU 42 \xD7\xA0\xD7\xA2\xD7\x9C ").repeated(150) +
+             "\r\n"},
+        {"long lines of Latin", QByteArray("Mensurio ").repeated(20000) + "\r\n"},
+    };
+    QList<Row> rows;
+    for (const Script& script : scripts) {
+        const QString path = folder.filePath("script.txt");
+        writeRepeated(path, script.line, std::max<qint64>(4 << 20, 400 * script.line.size()));
+        viewer.openWhole(path);
+        std::vector<double> worst;
+        for (int run = 0; run < settings.runs; ++run) {
+            viewer.press(Qt::Key_Home, Qt::ControlModifier);
+            double slowest = 0;
+            for (int page = 0; page < 8; ++page)
+                slowest = std::max(slowest, viewer.frame([&viewer] { viewer.press(Qt::Key_PageDown, {}); }));
+            worst.push_back(slowest);
+        }
+        viewer.close();
+        rows.append({"viewer, worst PageDown frame, " + script.name, median(worst), frameBudget, "ms", 1,
+                     "a frame at 60 Hz"});
+    }
+    return rows;
+}
+
 } // namespace
+
+int pasteFromViewer(int argc, char* argv[]) {
+    if (argc < 3)
+        return 2;
+    QApplication application(argc, argv);
+    Application::EnableVisualStyles();
+    if (!QGuiApplication::clipboard()->supportsSelection())
+        return 1;
+    Viewer viewer;
+    viewer.openWhole(QString::fromLocal8Bit(argv[2]));
+    viewer.press(Qt::Key_A, Qt::ControlModifier);
+    QProcess paste;
+    paste.setStandardOutputFile(QProcess::nullDevice());
+    const double before = residentMiB();
+    double peak = before;
+    paste.start("xclip", {"-o", "-selection", "primary", "-target", "UTF8_STRING"});
+    if (!paste.waitForStarted())
+        return 1;
+    double slowest = 0;
+    while (paste.state() != QProcess::NotRunning) {
+        slowest = std::max(slowest, viewer.frame([&viewer] { viewer.press(Qt::Key_PageDown, {}); }));
+        peak = std::max(peak, residentMiB());
+    }
+    if (paste.exitStatus() != QProcess::NormalExit || paste.exitCode() != 0)
+        return 1;
+    std::printf("%f %f\n", slowest, peak - before);
+    return 0;
+}
 
 int openAndCloseInViewer(int argc, char* argv[]) {
     if (argc < 3)
@@ -291,7 +458,7 @@ int openAndCloseInViewer(int argc, char* argv[]) {
     Application::EnableVisualStyles();
     Viewer viewer;
     const double before = residentMiB();
-    viewer.open(QString::fromLocal8Bit(argv[2]));
+    viewer.openWhole(QString::fromLocal8Bit(argv[2]));
     viewer.close();
     std::printf("%f %f\n", before, residentMiB());
     return 0;
@@ -322,7 +489,7 @@ QList<Row> measureViewer(const Settings& settings, const QString& programs) {
         if (megabytes == 50) {
             rows.append({"viewer, time per MB at 50 MB", median(shown) / 50, perMegabyte10, "ms", 1.3,
                          "the same at 10 MB"});
-            viewer.open(path);
+            viewer.openWhole(path);
             std::vector<double> toEnd, vertical;
             for (int run = 0; run < settings.runs; ++run) {
                 viewer.press(Qt::Key_Home, Qt::ControlModifier);
@@ -343,7 +510,7 @@ QList<Row> measureViewer(const Settings& settings, const QString& programs) {
     rows += measureMemory(settings, programs, folder);
 
     // The records' lines fit the viewer's width, so the horizontal bar is dragged through the long line.
-    viewer.open(folder.filePath("line-200.txt"));
+    viewer.openWhole(folder.filePath("line-200.txt"));
     std::vector<double> toLineEnd, sideways;
     for (int run = 0; run < settings.runs; ++run) {
         viewer.press(Qt::Key_Home, Qt::NoModifier);
@@ -360,5 +527,8 @@ QList<Row> measureViewer(const Settings& settings, const QString& programs) {
                  sideways.empty() ? 1000.0 : median(sideways), frameBudget, "ms", 1, "a frame at 60 Hz"});
     rows += measureScreenReader(settings, viewer, folder);
     rows += measureBillionsOfLines(settings, viewer, folder);
+    rows += measurePaste(settings, programs, folder);
+    rows += measureScripts(settings, viewer, folder);
+    rows += measureStallingRead(settings, viewer);
     return rows;
 }

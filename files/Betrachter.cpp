@@ -2,9 +2,19 @@
 
 #include "toolkit/base/Drawing.h"
 #include "toolkit/io/StreamReader.h"
-#include "toolkit/viewer/BusyCursor.h"
+#include "toolkit/io/UserFile.h"
+#include "toolkit/viewer/LineView.h"
+
+#include <QAbstractButton>
 
 using namespace toolkit;
+
+namespace {
+
+// The viewer's text area as the viewer's own commands need it: its read, its focus and its Escape key.
+LineView& ansichtVon(TextBox& textBox) { return *qobject_cast<LineView*>(textBox.widget()); }
+
+} // namespace
 
 void MyForm::dateiÖffnenToolStripMenuItem_Click_1(Object*, EventArgs&) {
     textBoxDateiInhalt->setFont(Font("Lucida Console", 8.25, FontStyle::Regular, 0));
@@ -24,12 +34,13 @@ void MyForm::oeffnenDatei() {
     try {
         // Opening looks at what the file is and whether it fits in memory, and reads nothing: a file that
         // cannot be opened leaves the viewer as it was, one that fails while read leaves it open and empty.
-        StreamReader datei(openFileDialog1->FileName);
+        UserFile datei(openFileDialog1->FileName);
         betrachterÖffnen();
-        BusyCursor beschäftigt(textBoxDateiInhalt->widget());
-        QByteArray inhalt = datei.readToEndUtf8();
-        BusyCursor::poll();
-        textBoxDateiInhalt->setUtf8(std::move(inhalt));
+        // The file is read while the window goes on; a read that fails later ends as one that fails now.
+        ansichtVon(*textBoxDateiInhalt).read(datei, [this] {
+            setMeldungNummer(Meldung::ÖffnenNichtMöglich);
+            Meldungen();
+        });
         datei.Close();
     } catch (...) {
         // Running out of memory (std::bad_alloc) ends here as any other failure does.
@@ -72,6 +83,11 @@ void MyForm::betrachterÖffnen() {
     textBoxDateiInhalt->setEnabled(true);
     buttonDateiInhaltSchließen->setVisible(true);
     buttonDateiInhaltSchließen->setEnabled(true);
+    // A screen reader reads what has the focus: the text, until the viewer closes and gives it back.
+    ansichtVon(*textBoxDateiInhalt).setEscape([this] {
+        qobject_cast<QAbstractButton*>(buttonDateiInhaltSchließen->widget())->click();
+    });
+    ansichtVon(*textBoxDateiInhalt).takeFocus();
 }
 
 void MyForm::buttonDateiInhaltSchließen_Click(Object*, EventArgs&) { betrachterSchließen(); }
@@ -82,4 +98,5 @@ void MyForm::betrachterSchließen() {
     textBoxDateiInhalt->setEnabled(false);
     buttonDateiInhaltSchließen->setVisible(false);
     buttonDateiInhaltSchließen->setEnabled(false);
+    ansichtVon(*textBoxDateiInhalt).giveFocusBack();
 }

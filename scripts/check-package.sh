@@ -6,7 +6,7 @@
 # on a headless Weston.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh run test release
+scripts/install-deps.sh run test package release
 # shellcheck source=scripts/weston.sh
 source scripts/weston.sh
 
@@ -76,7 +76,22 @@ for png in "$tree/$icons"/*/apps/"$app_id.png"; do
 done
 
 # Debian 12's hardening flags leave out control-flow protection, which hardening-check asks for unless told.
-hardening-check --nocfprotection "$tree/usr/bin/mensurio" || fail "hardening-check found a protection missing"
+# Branch protection is AArch64's; the hardening-check of Debian 13 asks for it on every architecture.
+hardening=(hardening-check --nocfprotection)
+if [[ "$(hardening-check --help 2>&1 || true)" == *--nobranchprotection* ]]; then
+    hardening+=(--nobranchprotection)
+fi
+"${hardening[@]}" "$tree/usr/bin/mensurio" || fail "hardening-check found a protection missing"
+
+# A distribution without dpkg-buildflags gets the same protections from the compiler's own options.
+plain="$work/build-without-dpkg-buildflags"
+cmake -S . -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMENSURIO_DPKG_BUILDFLAGS=OFF >"$work/plain.log" 2>&1 &&
+    cmake --build "$plain" --target mensurio >>"$work/plain.log" 2>&1 || {
+    tail -n 40 "$work/plain.log" >&2
+    fail "the build without dpkg-buildflags failed"
+}
+"${hardening[@]}" "$plain/mensurio" || fail "hardening-check found a protection missing without dpkg-buildflags"
+rm -rf "$plain"
 
 # The same sources give the same package byte for byte, also from another folder, whose path has another
 # length, and with time stamps of their own as a fresh clone has them.
@@ -103,6 +118,23 @@ if ! cmp "$deb" "${second[0]}"; then
 fi
 echo "check-package: a second build in another folder gave the same package"
 
+# The project has no home page yet, and AppStream 1.0 (Debian 13) warns of a component without one: that
+# warning is the one finding allowed, as the README says.
+homepage_missing='url-homepage-missing'
+homepage_warned=no
+appstream_validate() {
+    local report status=0
+    report=$(appstreamcli "$@" 2>&1) || status=$?
+    echo "$report"
+    if grep -q ": $homepage_missing\$" <<<"$report"; then homepage_warned=yes; fi
+    if grep '^[EW]: ' <<<"$report" | grep -qv ": $homepage_missing\$" ||
+        { ((status != 0)) && ! grep -q ": $homepage_missing\$" <<<"$report"; }; then
+        fail "appstreamcli $1 found more than the missing home page (status $status)"
+    fi
+}
+appstream_validate validate --no-net --strict --pedantic "$tree/usr/share/metainfo/$app_id.metainfo.xml"
+appstream_validate validate-tree --no-net --strict "$tree"
+
 # lintian warns when it runs as root and needs no privilege to read a package, so root hands it to nobody.
 lintian_dir="$work/lintian"
 mkdir -p "$lintian_dir"
@@ -118,7 +150,13 @@ lintian_status=0
 lintian_report=$(cd "$lintian_dir" && "${as_user[@]}" env HOME="$lintian_dir" TMPDIR="$lintian_dir" \
     timeout 600 lintian --fail-on error,warning "$lintian_dir/$(basename "$deb")" 2>&1) || lintian_status=$?
 [[ -z "$lintian_report" ]] || echo "$lintian_report"
-if ((lintian_status != 0)) || grep -q '^[EW]: ' <<<"$lintian_report"; then
+# lintian passes on what appstreamcli validate-tree finds without saying what, so its warning is let
+# through only where the validator, above, found the missing home page alone.
+findings=$(grep '^[EW]: ' <<<"$lintian_report" || true)
+if [[ $homepage_warned == yes ]]; then
+    findings=$(grep -v '^W: mensurio: appstream-metadata-validation-failed ' <<<"$findings" || true)
+fi
+if [[ -n "$findings" ]] || { ((lintian_status != 0)) && [[ $homepage_warned == no ]]; }; then
     fail "lintian found errors or warnings (status $lintian_status)"
 fi
 
@@ -132,8 +170,6 @@ version=$(dpkg-deb --field "$deb" Version)
 report=$(desktop-file-validate "$tree/usr/share/applications/$app_id.desktop" 2>&1) || fail "desktop-file-validate: $report"
 [[ -z "$report" ]] || fail "desktop-file-validate: $report"
 # CI has no network, so the validator must not try to reach anything.
-appstreamcli validate --no-net --strict --pedantic "$tree/usr/share/metainfo/$app_id.metainfo.xml"
-appstreamcli validate-tree --no-net --strict "$tree"
 # A software centre lists what a compose run puts into its catalogue: the component, with its icon in the
 # sizes the centres show. A component that compose leaves out validates all the same. Where the PNG files
 # are there, compose does not read the SVG file, so a second run has the SVG file alone.
@@ -192,7 +228,7 @@ show_window() {
     wait "$program_pid" 2>/dev/null || true
     program_pid=""
     if [[ -n "$problem" ]]; then
-        grep -v -e 'wl_callback@' -e 'wl_display@1\.delete_id' "$log" | tail -n 40 >&2 || true
+        wayland_log "$log" | grep -v -e 'wl_callback@' -e 'wl_display@1\.delete_id' | tail -n 40 >&2 || true
         tail -n 20 "$server_log" >&2 || true
         fail "$problem"
     fi
@@ -239,7 +275,7 @@ wayland_window_shown() {
         elif [[ -n $committed && $line == *"wl_surface@$window.enter(wl_output@"* ]]; then
             return 0
         fi
-    done <"$1"
+    done < <(wayland_log "$1")
     return 1
 }
 runtime="$work/runtime"

@@ -3,7 +3,10 @@
 # Usage: install-deps.sh PURPOSE...
 #   run      build and run the program: the build tools and Qt
 #   test     the tests on top of that: X and Wayland servers, xdotool, the accessibility bus, ImageMagick,
-#            a desktop's palette (qt6ct), strace and the tools that make a small file system
+#            a desktop's palette (qt6ct), strace, the tools that make a small file system (ext4, exFAT),
+#            those that set ACLs and extended attributes, and FUSE
+#   package  the Debian package: what CPack and dpkg-shlibdeps call besides the build tools
+#   root     a fresh minimal root of another Debian release to run a command in: mmdebstrap, git
 #   release  the formatting check, the benchmarks and the package check: the tools a distribution judges by
 #   windows  the Windows build: the MinGW cross compiler, Wine and the installer tools
 # The make targets name the purposes they need, so each installs only its own.
@@ -11,6 +14,8 @@ set -euo pipefail
 
 # The Windows build uses Debian's Qt as the host Qt that Windows' Qt is built with, and dpkg-dev unpacks
 # Qt's own source from Debian's qt6-base source package.
+# librsvg2-common is the SVG loader that appstreamcli compose reads the scalable icon with; a minimal
+# Debian 13 lacks it.
 # dbus-x11 gives the accessibility bus the session bus it asks for; apt would otherwise pick
 # dbus-user-session, which brings systemd along as the init system.
 declare -A purposes=(
@@ -18,16 +23,19 @@ declare -A purposes=(
         qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev libfontconfig-dev
         libxcb1-dev libwayland-dev fonts-dejavu-core qt6-wayland qt6-translations-l10n"
     [test]="xvfb xauth xdotool x11-utils openbox imagemagick libxfixes3 weston qt6ct
-        at-spi2-core dbus-bin dbus-daemon dbus-x11 python3-pyatspi strace e2fsprogs mount"
+        at-spi2-core dbus-bin dbus-daemon dbus-x11 python3-pyatspi strace e2fsprogs mount fuse3 python3-fusepy xclip
+        acl attr exfatprogs exfat-fuse"
+    [package]="file binutils"
+    [root]="mmdebstrap git"
     [release]="git clang-format libbenchmark-dev lintian devscripts desktop-file-utils
-        appstream appstream-compose"
+        appstream appstream-compose librsvg2-common"
     [windows]="g++ cmake make ninja-build dpkg-dev xz-utils qt6-base-dev qt6-base-dev-tools libgl-dev
         g++-mingw-w64-x86-64-posix wine wine64 fonts-wine wixl msitools icoutils
         qt6-translations-l10n fonts-dejavu-core locales xvfb xauth xdotool imagemagick x11-utils openbox"
 )
 
 usage() {
-    echo "usage: $0 PURPOSE...  (purposes: run, test, release, windows)" >&2
+    echo "usage: $0 PURPOSE...  (purposes: run, test, package, root, release, windows)" >&2
     exit 2
 }
 (($# > 0)) || usage

@@ -11,10 +11,11 @@ fi
 ./build/mensurio &
 program=$!
 trap 'kill "$program" 2>/dev/null || true' EXIT
-window=$(xdotool search --sync --onlyvisible --class mensurio | head -n 1)
+# shellcheck source=tests/e2e/input.sh
+source tests/e2e/input.sh
+window=$(wait_for_window mensurio 30)
 sleep 0.5
 shot() { import -window "$window" "$1"; }
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.3; }
 pick() {
     click "$1" "$2"
     xdotool key Home

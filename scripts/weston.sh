@@ -18,3 +18,9 @@ start_weston() {
     cat "$log" >&2 2>/dev/null || true
     return 1
 }
+
+# Prints the WAYLAND_DEBUG log LOG with every object written as xdg_toplevel@15: libwayland 1.23 and later
+# write xdg_toplevel#15 where earlier ones write xdg_toplevel@15.
+wayland_log() {
+    sed -E 's/([a-z_]+)#([0-9]+)/\1@\2/g' "$1"
+}

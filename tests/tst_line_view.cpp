@@ -1,3 +1,5 @@
+#include "support/Files.h"
+#include "support/Resident.h"
 #include "toolkit/base/Drawing.h"
 #include "toolkit/controls/TextBox.h"
 #include "toolkit/viewer/LineView.h"
@@ -6,11 +8,14 @@
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
 
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -326,6 +331,52 @@ private slots:
         QVERIFY(clipboard->text(QClipboard::Selection).isEmpty());
     }
 
+    // A letter with hundreds of marks stacked on it draws only the first few, but it stays one character
+    // with all of its marks: the caret steps over it whole, and a copy holds every mark.
+    void aLetterWithHundredsOfMarksStaysWhole() {
+        const QByteArray stacked = "e" + QByteArray("\xCC\x81").repeated(500);
+        Viewer v(stacked + "x\r\n" + stacked);
+        v.press("Right");
+        v.press("Shift+End");
+        QCOMPARE(v.copied(), QString("x"));
+        v.press("Home, Shift+Right");
+        QCOMPARE(v.copied(), QString::fromUtf8(stacked));
+        v.press("Ctrl+End, Shift+Left");
+        QCOMPARE(v.copied(), QString::fromUtf8(stacked));
+    }
+
+    // Another program, here xclip, pastes the selection of a large text: it gets the text's own bytes,
+    // handed over from those the view holds, and the window makes no copy of them for it.
+    void anotherProgramPastesALargeSelection() {
+        if (!QGuiApplication::clipboard()->supportsSelection())
+            QSKIP("this platform has no selection to paste; the suite's X11 entry runs this");
+        const QByteArray text = QByteArray("Gr\xC3\xB6\xC3\x9F"
+                                           "e 42 \xD0\xA0\xD0\xB0\xD0\xB7\xD0\xBC\xD0\xB5\xD1\x80\n")
+                                    .repeated(3'000'000);
+        Viewer v(text);
+        v.press("Ctrl+A");
+        QTemporaryDir folder;
+        const QString pasted = folder.filePath("pasted.txt");
+        QProcess paste;
+        paste.setStandardOutputFile(pasted);
+        const qint64 before = residentBytes();
+        qint64 peak = before;
+        paste.start("xclip", {"-o", "-selection", "primary", "-target", "UTF8_STRING"});
+        QVERIFY2(paste.waitForStarted(), "xclip is missing; scripts/install-deps.sh test installs it");
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                peak = std::max(peak, residentBytes());
+                return paste.state() == QProcess::NotRunning;
+            },
+            120'000));
+        QCOMPARE(paste.exitCode(), 0);
+#if !defined(__SANITIZE_ADDRESS__)
+        QVERIFY2(peak - before < text.size() / 4,
+                 qPrintable(QString("%1 MiB more resident while pasted").arg((peak - before) >> 20)));
+#endif
+        QVERIFY(bytesOf(pasted) == text);
+    }
+
     // A piece may start a few bytes early, to keep a character with the marks and joiners after it; the
     // caret must still step past that start.
     void theCaretStepsPastAPieceThatStartsEarly() {
@@ -463,6 +514,94 @@ private slots:
         if (ask == "text")
             to = from + int(read.size());
         QVERIFY(from <= offset && offset <= to);
+        QCOMPARE(read, plain.sliced(from, to - from));
+    }
+
+    // Whatever offsets or points a screen reader sends, the answer is the text between the offsets it is
+    // told, at most 1 MiB of it; an offset or a point before the text means its start, one after it its end.
+    // A start of -1 stands for no item and -2 for an empty text.
+    void aScreenReaderGetsBoundedAnswersToAnyArguments_data() {
+        QTest::addColumn<QString>("ask");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::addColumn<int>("start");
+        constexpr int least = INT_MIN;
+        constexpr int most = INT_MAX;
+        QTest::newRow("text from -1 to the int's end") << "text" << -1 << most << 0;
+        QTest::newRow("text from the int's start to its end") << "text" << least << most << 0;
+        QTest::newRow("text backwards") << "text" << most << least << -2;
+        QTest::newRow("text from -1 to -1") << "text" << -1 << -1 << -2;
+        QTest::newRow("text from past the end") << "text" << most - 1 << most << -2;
+        QTest::newRow("the line at the int's end") << "line" << most << 0 << -1;
+        QTest::newRow("the line at the int's start") << "line" << least << 0 << -1;
+        QTest::newRow("the word at the int's end") << "word" << most << 0 << -1;
+        QTest::newRow("the word after the int's start") << "word after" << least << 0 << -1;
+        QTest::newRow("the character before the int's start") << "character before" << least << 0 << -1;
+        QTest::newRow("no boundary at the int's end") << "none" << most << 0 << 3'000'013 - (1 << 19);
+        QTest::newRow("the point at the int's start") << "point" << least << least << 0;
+        QTest::newRow("the point above and left") << "point" << -5 << -5 << 0;
+        QTest::newRow("the point at the int's end") << "point" << most << most << 3'000'013;
+        QTest::newRow("the box of the character at the int's end") << "box" << most << 0 << -1;
+        QTest::newRow("the caret put at the int's start") << "caret" << least << 0 << 0;
+        QTest::newRow("the selection from the int's start to its end") << "select" << least << most << 0;
+    }
+
+    void aScreenReaderGetsBoundedAnswersToAnyArguments() {
+        QFETCH(QString, ask);
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QFETCH(int, start);
+        Viewer v("short\r\n" + QByteArray(3'000'000, 'x') + grinning + "\r\nlast");
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(v.view);
+        QAccessibleTextInterface* reader = accessible->textInterface();
+        const QString plain = v.view->toPlainText();
+        QCOMPARE(reader->characterCount(), plain.size());
+        int from = first;
+        int to = second;
+        QString read;
+        if (ask == "text") {
+            read = reader->text(first, second);
+            from = start;
+        } else if (ask == "line") {
+            read = reader->textAtOffset(first, QAccessible::LineBoundary, &from, &to);
+        } else if (ask == "word") {
+            read = reader->textAtOffset(first, QAccessible::WordBoundary, &from, &to);
+        } else if (ask == "word after") {
+            read = reader->textAfterOffset(first, QAccessible::WordBoundary, &from, &to);
+        } else if (ask == "character before") {
+            read = reader->textBeforeOffset(first, QAccessible::CharBoundary, &from, &to);
+        } else if (ask == "none") {
+            read = reader->textAtOffset(first, QAccessible::NoBoundary, &from, &to);
+        } else if (ask == "point") {
+            QCOMPARE(reader->offsetAtPoint(QPoint(first, second)), start);
+            return;
+        } else if (ask == "box") {
+            QVERIFY(!reader->characterRect(first).isEmpty());
+            return;
+        } else if (ask == "caret") {
+            reader->setCursorPosition(first);
+            QCOMPARE(reader->cursorPosition(), start);
+            return;
+        } else {
+            reader->setSelection(0, first, second);
+            reader->selection(0, &from, &to);
+            QCOMPARE(from, start);
+            QCOMPARE(to, plain.size());
+            read = reader->text(from, to);
+        }
+        QVERIFY2(read.size() <= (1 << 19), qPrintable(QString::number(read.size())));
+        // An item asked for beyond the text is none, with offsets of -1.
+        if (start < 0) {
+            QVERIFY(read.isEmpty());
+            if (start == -1)
+                QCOMPARE(std::pair(from, to), std::pair(-1, -1));
+            return;
+        }
+        QCOMPARE(from, start);
+        if (ask == "text" || ask == "select")
+            to = from + int(read.size());
+        QVERIFY2(from >= 0 && to >= from && to <= plain.size(),
+                 qPrintable(QString("%1 %2").arg(from).arg(to)));
         QCOMPARE(read, plain.sliced(from, to - from));
     }
 

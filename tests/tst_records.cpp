@@ -12,6 +12,9 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+
+#include <aclapi.h>
+#include <sddl.h>
 #endif
 
 using namespace toolkit;
@@ -137,9 +140,54 @@ private slots:
 #else
         QCOMPARE(permissionsOf(path), permissions);
 #endif
-        QCOMPARE(QDir(folder.path()).entryList({"replaced.txt*"}, QDir::Files | QDir::Hidden),
+        QCOMPARE(QDir(folder.path()).entryList({"*replaced.txt*"}, QDir::Files | QDir::Hidden),
                  QStringList{"replaced.txt"});
     }
+
+#ifdef Q_OS_WIN
+    // Who may read and write the file is in its security descriptor, which the new file takes over.
+    void aNewFileKeepsTheOldOnesSecurity() {
+        const QString path = folder.filePath("secured.txt");
+        writeBytes(path, "old records\r\n");
+        const auto wide = reinterpret_cast<const wchar_t*>(path.utf16());
+        PSECURITY_DESCRIPTOR given = nullptr;
+        // Its owner may do everything, everyone else may only read it, and nothing is inherited.
+        QVERIFY(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;OW)(A;;FR;;;WD)",
+                                                                     SDDL_REVISION_1, &given, nullptr));
+        BOOL present = FALSE;
+        BOOL defaulted = FALSE;
+        PACL access = nullptr;
+        QVERIFY(GetSecurityDescriptorDacl(given, &present, &access, &defaulted));
+        QCOMPARE(SetNamedSecurityInfoW(const_cast<wchar_t*>(wide), SE_FILE_OBJECT,
+                                       DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                       nullptr, nullptr, access, nullptr),
+                 DWORD(ERROR_SUCCESS));
+        LocalFree(given);
+        const auto securityOf = [&] {
+            PSECURITY_DESCRIPTOR found = nullptr;
+            if (GetNamedSecurityInfoW(wide, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                      nullptr, nullptr, &found) != ERROR_SUCCESS)
+                return QString("<none>");
+            wchar_t* text = nullptr;
+            ConvertSecurityDescriptorToStringSecurityDescriptorW(found, SDDL_REVISION_1,
+                                                                 DACL_SECURITY_INFORMATION, &text, nullptr);
+            const QString words = QString::fromWCharArray(text);
+            LocalFree(text);
+            LocalFree(found);
+            return words;
+        };
+        const QString before = securityOf();
+
+        Window w;
+        translate(w.p, menShoes);
+        w.responder.answerFile(DialogResult::OK, path);
+        w.responder.answerMessage(DialogResult::OK);
+        user::choose(w.p.neueDateiToolStripMenuItem);
+
+        QCOMPARE(bytesOf(path), germanRecord);
+        QCOMPARE(securityOf(), before);
+    }
+#endif
 
 #ifdef Q_OS_WIN
     void aRecordGoesIntoAPathLongerThanWindowsOldLimitAndIsShown() {
@@ -161,6 +209,7 @@ private slots:
         user::choose(w.p.neueDateiToolStripMenuItem);
         w.responder.answerFile(DialogResult::OK, path);
         user::choose(w.p.dateiÖffnenToolStripMenuItem);
+        QVERIFY(w.readWhole());
         const bool removed = DeleteFileW(longForm(path).c_str());
         for (qsizetype i = folders.size() - 1; i > 0; --i)
             RemoveDirectoryW(longForm(folders[i]).c_str());

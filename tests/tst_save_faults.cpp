@@ -16,6 +16,7 @@
 
 #ifdef Q_OS_WIN
 #include "support/NamedPipe.h"
+#include "support/Wine.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -126,9 +127,6 @@ private:
     QProcess program_;
     bool locked_ = false;
 };
-
-// Wine's ntdll has an entry point of its own, which Windows' lacks.
-bool runsUnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
 QString pipePath() { return QString(R"(\\.\pipe\mensurio-test-%1)").arg(QCoreApplication::applicationPid()); }
 #else
@@ -527,6 +525,52 @@ private slots:
     }
 
 #ifndef Q_OS_WIN
+    // A kill in the middle of a large write leaves part of the record; the next extension of the file
+    // cuts it away, so that the file holds whole records only, however the kill fell.
+    void aKilledExtensionLeavesWholeRecordsAfterTheNextOne() {
+        const QByteArray large = recordOf(1, 1).replace("Eintrag 1", "Eintrag 1 " + QByteArray(3 << 20, 'n'));
+        const QByteArray small = recordOf(2, 1);
+        QTemporaryDir folder;
+        const QString path = folder.filePath("records.txt");
+        writeBytes(path, small);
+        int torn = 0;
+        for (int round = 0; round < 20; ++round) {
+            const pid_t saver = fork();
+            QVERIFY(saver >= 0);
+            if (saver == 0) {
+                for (;;) {
+                    auto file = File::AppendText(path);
+                    file->Write(large);
+                    file->Close();
+                }
+            }
+            // Somewhere inside the write of the large record, mostly.
+            usleep(useconds_t(2000 + round * 1500));
+            QCOMPARE(kill(saver, SIGKILL), 0);
+            int status = 0;
+            QCOMPARE(waitpid(saver, &status, 0), saver);
+            const QByteArray left = bytesOf(path);
+            torn += !left.endsWith("-----------------------------------\r\n");
+
+            auto file = File::AppendText(path);
+            file->Write(small);
+            file->Close();
+            const QByteArray bytes = bytesOf(path);
+            for (qint64 at = 0; at < bytes.size();) {
+                const qint64 end = bytes.indexOf("-----------------------------------\r\n", at);
+                QVERIFY2(end >= 0, "the file ends in a torn record");
+                const QByteArray record = bytes.mid(at, end + 37 - at);
+                QVERIFY2(record == small || record == large,
+                         qPrintable(QString("a torn record in round %1").arg(round)));
+                at = end + 37;
+            }
+            QVERIFY(bytes.endsWith(small));
+            // Keeps the file small enough that each round writes the large record again.
+            writeBytes(path, small);
+        }
+        qInfo("%d of 20 kills tore a record", torn);
+    }
+
     void concurrentAppendsKeepEveryRecordWhole_data() {
         QTest::addColumn<int>("failEvery");
         QTest::newRow("both writers have room") << 0;

@@ -1,15 +1,23 @@
 #include "support/Files.h"
 #include "support/Wizard.h"
+#include "toolkit/base/Exceptions.h"
 #include "toolkit/io/StreamWriter.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -54,16 +62,62 @@ private:
     bool set_ = false;
 };
 
-// An ext4 file system in an image file, mounted on a folder until the end of the test.
+// What a program prints, or a marker no program prints when it fails.
+QByteArray outputOf(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60'000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return "<" + program.toUtf8() + " failed>";
+    return process.readAllStandardOutput();
+}
+
+bool runs(const QString& program, const QStringList& arguments) {
+    return !outputOf(program, arguments).startsWith('<');
+}
+
+// In a child process, gives up root for nobody, or ends the child.
+void becomeNobody() {
+    if (setgroups(0, nullptr) != 0 || setresgid(nogroup, nogroup, nogroup) != 0 ||
+        setresuid(nobody, nobody, nobody) != 0)
+        _exit(2);
+}
+
+// A child process as nobody that runs the step until it is stopped.
+class AsNobody {
+public:
+    explicit AsNobody(const std::function<void()>& step) : child_(fork()) {
+        if (child_ == 0) {
+            becomeNobody();
+            for (;;)
+                step();
+        }
+    }
+    ~AsNobody() {
+        if (child_ > 0) {
+            kill(child_, SIGKILL);
+            waitpid(child_, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t child_;
+};
+
+// A file system in an image file, ext4 or exFAT, mounted on a folder until the end of the test.
 class SmallFileSystem {
 public:
-    SmallFileSystem(const QTemporaryDir& place, const QString& size)
+    SmallFileSystem(const QTemporaryDir& place, const QString& size, const QString& type = "ext4")
         : mountPoint_(place.filePath("mounted")) {
         const QString image = place.filePath("image");
         QDir(place.path()).mkdir("mounted");
-        // No blocks kept for root, so that every user sees the same free space.
-        mounted_ = run("truncate", {"-s", size, image}) && run("mkfs.ext4", {"-q", "-F", "-m", "0", image}) &&
-                   run("mount", {"-o", "loop", image, mountPoint_});
+        // No blocks kept for root, so that every user sees the same free space. exFAT comes through FUSE,
+        // which every kernel has.
+        const QStringList make = type == "ext4" ? QStringList{"mkfs.ext4", "-q", "-F", "-m", "0", image}
+                                                : QStringList{"mkfs.exfat", image};
+        mounted_ =
+            run("truncate", {"-s", size, image}) && run(make.first(), make.mid(1)) &&
+            run("mount", {"-t", type == "ext4" ? type : "exfat-fuse", "-o", "loop", image, mountPoint_});
     }
     ~SmallFileSystem() {
         if (mounted_)
@@ -78,13 +132,7 @@ public:
     }
 
 private:
-    static bool run(const QString& program, const QStringList& arguments) {
-        QProcess process;
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start(program, arguments);
-        return process.waitForFinished(60'000) && process.exitStatus() == QProcess::NormalExit &&
-               process.exitCode() == 0;
-    }
+    static bool run(const QString& program, const QStringList& arguments) { return runs(program, arguments); }
 
     QString mountPoint_;
     bool mounted_ = false;
@@ -100,9 +148,7 @@ bool haveLoopDevices() {
 bool saveAsNobody(const QString& path, const QByteArray& text) {
     const pid_t child = fork();
     if (child == 0) {
-        if (setgroups(0, nullptr) != 0 || setresgid(nogroup, nogroup, nogroup) != 0 ||
-            setresuid(nobody, nobody, nobody) != 0)
-            _exit(2);
+        becomeNobody();
         try {
             StreamWriter file(path, false);
             file.Write(QString::fromUtf8(text));
@@ -275,6 +321,194 @@ private slots:
             QCOMPARE(statusOf(path).st_blocks, blkcnt_t(0));
             QCOMPARE(small.freeBytes(), freeBefore);
         }
+    }
+
+    // A replaced file keeps who may read and write it: its ACL, its extended attributes and its flags,
+    // also where the folder would give a new file another ACL.
+    void aReplacedFileKeepsItsAccessWhole_data() {
+        QTest::addColumn<QStringList>("folderAcl"); // what setfacl gives the folder by default
+        QTest::addColumn<QStringList>("fileAcl");
+        QTest::addColumn<QStringList>("attribute"); // what setfattr gives the file
+        QTest::addColumn<bool>("noDump");
+        const QStringList none;
+        const QStringList letsNobodyIn{"-d", "-m", "u:nobody:rw"};
+        QTest::newRow("an ACL that lets a second user write and keeps the group to reading")
+            << none << QStringList{"-m", "u:nobody:rw,g::r--,m::rw-"} << none << false;
+        QTest::newRow("an ACL that takes a user off the file in a folder that lets them in by default")
+            << letsNobodyIn << QStringList{"-m", "u:nobody:---"} << none << false;
+        QTest::newRow("no ACL in a folder that gives new files one") << letsNobodyIn << none << none << false;
+        QTest::newRow("an extended attribute of the user's")
+            << none << none << QStringList{"-n", "user.origin", "-v", "kept"} << false;
+        QTest::newRow("the flag that keeps it out of backups") << none << none << none << true;
+    }
+
+    void aReplacedFileKeepsItsAccessWhole() {
+        QFETCH(QStringList, folderAcl);
+        QFETCH(QStringList, fileAcl);
+        QFETCH(QStringList, attribute);
+        QFETCH(bool, noDump);
+        QTemporaryDir place;
+        const QString path = place.filePath("records.txt");
+        writeBytes(path, "earlier work\r\n");
+        if (!folderAcl.isEmpty())
+            QVERIFY(runs("setfacl", folderAcl + QStringList{place.path()}));
+        if (!fileAcl.isEmpty())
+            QVERIFY(runs("setfacl", fileAcl + QStringList{path}));
+        if (!attribute.isEmpty())
+            QVERIFY(runs("setfattr", attribute + QStringList{path}));
+        if (noDump)
+            QVERIFY(runs("chattr", {"+d", path}));
+        const auto access = [&] {
+            return outputOf("getfacl", {"-c", "-p", path}) +
+                   outputOf("getfattr", {"-d", "-m", "user\\.", path}) +
+                   outputOf("lsattr", {path}).split(' ').first();
+        };
+        const QByteArray before = access();
+        const ino_t inode = statusOf(path).st_ino;
+
+        Window w;
+        translateAndSave(w, "new", path);
+
+        QCOMPARE(w.messageTexts(), QStringList{saved});
+        QCOMPARE(bytesOf(path), germanRecord);
+        QCOMPARE(access(), before);
+        // Root may give a copy all of it, so the file is replaced, not rewritten.
+        QVERIFY(statusOf(path).st_ino != inode);
+        QCOMPARE(QDir(place.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"records.txt"});
+    }
+
+    // Another user keeps making and removing a link at the picked name in a sticky folder: whatever the
+    // moment, the save goes by the kernel's rule for links there and creates nothing where the link
+    // points.
+    void aLinkAnotherUserKeepsMakingIsNeverFollowed_data() {
+        QTest::addColumn<bool>("append");
+        QTest::newRow("new file") << false;
+        QTest::newRow("extend") << true;
+    }
+
+    void aLinkAnotherUserKeepsMakingIsNeverFollowed() {
+        QFETCH(bool, append);
+        const KernelSetting protectedLinks("/proc/sys/fs/protected_symlinks", "1");
+        QVERIFY2(protectedLinks.set(), "cannot set fs.protected_symlinks");
+        QTemporaryDir place;
+        QCOMPARE(chmod(QFile::encodeName(place.path()).constData(), 0755), 0);
+        const QString shared = place.filePath("shared");
+        QVERIFY(QDir(place.path()).mkdir("shared"));
+        QCOMPARE(chmod(QFile::encodeName(shared).constData(), 01777), 0);
+        const QByteArray target = QFile::encodeName(place.filePath("root's file.txt"));
+        const QString link = shared + "/records.txt";
+        const QByteArray linkName = QFile::encodeName(link);
+        const AsNobody linker([&] {
+            [[maybe_unused]] const int made = symlink(target.constData(), linkName.constData());
+            unlink(linkName.constData());
+        });
+        for (int i = 0; i < 300; ++i) {
+            try {
+                StreamWriter file(link, append);
+                file.Write(QString::fromUtf8(germanRecord));
+                file.Close();
+            } catch (const IOException&) {
+            }
+            QVERIFY2(!QFileInfo::exists(QFile::decodeName(target)),
+                     qPrintable(QString("after save %1").arg(i + 1)));
+            // A save that found no link made its own file, which the linker cannot remove.
+            if (const struct stat status = statusOf(link); S_ISREG(status.st_mode))
+                QCOMPARE(unlink(linkName.constData()), 0);
+        }
+    }
+
+    // Another user's file, link, FIFO or locked file under a name like a copy's, even the one a copy
+    // took before, neither stops a save nor makes it wait; a copy the saver left is removed.
+    void namesPlantedWhereACopyGoesNeitherBlockNorWait_data() {
+        QTest::addColumn<QString>("planted");
+        for (const char* planted : {"a file", "a link", "a FIFO", "a locked file"})
+            QTest::newRow(planted) << planted;
+    }
+
+    void namesPlantedWhereACopyGoesNeitherBlockNorWait() {
+        QFETCH(QString, planted);
+        const uid_t other = 65533;
+        QTemporaryDir place;
+        QCOMPARE(chmod(QFile::encodeName(place.path()).constData(), 0755), 0);
+        const QString shared = place.filePath("shared");
+        QVERIFY(QDir(place.path()).mkdir("shared"));
+        QCOMPARE(chmod(QFile::encodeName(shared).constData(), 01777), 0);
+        const QString path = shared + "/records.txt";
+        writeBytes(path, "earlier work\r\n");
+        chownTo(path, nobody, nogroup);
+        const QString elsewhere = place.filePath("root's file.txt");
+        writeBytes(elsewhere, "root's own\r\n");
+        // The name every copy of records.txt took before, and one of the shape copies take now.
+        std::uint32_t hash = 2166136261u;
+        for (const char c : QByteArray("records.txt"))
+            hash = (hash ^ std::uint8_t(c)) * 16777619u;
+        const QStringList names{QString(".records.txt~%1").arg(hash, 8, 16, QChar('0')),
+                                ".records.txt~planted0"};
+        QList<std::shared_ptr<QFile>> held;
+        for (const QString& name : names) {
+            const QString at = shared + '/' + name;
+            const QByteArray atName = QFile::encodeName(at);
+            if (planted == "a link")
+                QVERIFY(QFile::link(elsewhere, at));
+            else if (planted == "a FIFO")
+                QCOMPARE(mkfifo(atName.constData(), 0644), 0);
+            else
+                writeBytes(at, "planted\r\n");
+            chownTo(at, other, other);
+            if (planted == "a locked file") {
+                held << std::make_shared<QFile>(at);
+                QVERIFY(held.last()->open(QIODevice::ReadOnly));
+                QCOMPARE(flock(held.last()->handle(), LOCK_EX), 0);
+            }
+        }
+        const QString left = shared + "/.records.txt~leftover";
+        writeBytes(left, "a copy a killed save left\r\n");
+        chownTo(left, nobody, nogroup);
+
+        QElapsedTimer saving;
+        saving.start();
+        QVERIFY(saveAsNobody(path, germanRecord));
+        QVERIFY2(saving.elapsed() < 3000, "the save waited");
+
+        QCOMPARE(bytesOf(path), germanRecord);
+        QCOMPARE(bytesOf(elsewhere), QByteArray("root's own\r\n"));
+        QStringList expected = names + QStringList{"records.txt"};
+        expected.sort();
+        QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                        QDir::Name),
+                 expected);
+    }
+
+    // exFAT counts a name's length in UTF-16 units, where 250 bytes of Cyrillic are 127 of them: such a
+    // name is saved, its copy's name is cut at a character, and the copy takes the old file's place.
+    void aLongCyrillicNameOnExfat_data() {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new file with a name of 250 bytes") << false;
+        QTest::newRow("new file over one with a name of 250 bytes") << true;
+    }
+
+    void aLongCyrillicNameOnExfat() {
+        QFETCH(bool, existing);
+        if (!haveLoopDevices())
+            QSKIP("this machine has no loop devices to mount a small file system on; CI has them");
+        QTemporaryDir place;
+        const SmallFileSystem small(place, "32M", "exfat");
+        QVERIFY(small.mounted());
+        const QString name = QString(123, QChar(0x0416)) + ".txt";
+        const QString path = small.filePath(name);
+        if (existing)
+            writeBytes(path, "earlier work\r\n");
+        const ino_t inode = statusOf(path).st_ino;
+
+        Window w;
+        translateAndSave(w, "new", path);
+
+        QCOMPARE(w.messageTexts(), QStringList{saved});
+        QCOMPARE(bytesOf(path), germanRecord);
+        QCOMPARE(QDir(small.filePath("")).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+        // Replaced by its copy, not rewritten where it lies.
+        if (existing)
+            QVERIFY(statusOf(path).st_ino != inode);
     }
 };
 

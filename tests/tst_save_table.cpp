@@ -284,11 +284,11 @@ private slots:
             const QStringList noUnnamedFiles{"-e", "inject=openat:error=EOPNOTSUPP:when=" +
                                                        QString::number(calls.unnamedCopy)};
             const QStringList noExchange{"-e", "inject=renameat2:error=EINVAL"};
-            const QStringList traced{"-e", "trace=openat,renameat2,write,fsync"};
+            const QStringList traced{"-e", "trace=openat,renameat2,pwrite64,fsync"};
             QTest::addRow("%s, no unnamed files", kinds[k].name) << k << traced + noUnnamedFiles;
             QTest::addRow("%s, no exchange of names", kinds[k].name) << k << traced + noExchange;
             QTest::addRow("%s, neither", kinds[k].name) << k << traced + noUnnamedFiles + noExchange;
-            for (const char* step : {"write", "fsync"})
+            for (const char* step : {"pwrite64", "fsync"})
                 QTest::addRow("%s, no unnamed files, killed at its first %s", kinds[k].name, step)
                     << k
                     << traced + noUnnamedFiles +

@@ -1,18 +1,26 @@
 #include "support/Files.h"
+#include "support/Resident.h"
 #include "support/Wizard.h"
 #include "toolkit/base/Exceptions.h"
 #include "toolkit/io/Resources.h"
 #include "toolkit/io/StreamReader.h"
+#include "toolkit/io/UserFile.h"
 #include "toolkit/viewer/LineView.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QProgressBar>
+#include <QScopeGuard>
 #include <QFile>
 #include <QFontInfo>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <climits>
 #include <cstring>
 
 #ifdef Q_OS_WIN
@@ -21,8 +29,6 @@
 #include <QCoreApplication>
 
 #include <windows.h>
-// After windows.h, which it needs.
-#include <psapi.h>
 #else
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -53,22 +59,6 @@ enum class Outcome {
     AsItWas,   // message 1; the file did not open, and the viewer shows what it showed before
     OpenEmpty, // message 1; the file opened and failed while read: the viewer is open and empty
 };
-
-#ifdef Q_OS_WIN
-qint64 residentBytes() {
-    PROCESS_MEMORY_COUNTERS counters{};
-    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
-        return -1;
-    return qint64(counters.WorkingSetSize);
-}
-#else
-qint64 residentBytes() {
-    QFile statm("/proc/self/statm");
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
-}
-#endif
 
 // Checks that the memory resident before is about all that is resident now; a runaway or a text kept
 // after it was closed shows as hundreds of MiB. The address sanitizer keeps what is freed in quarantine,
@@ -176,6 +166,7 @@ private slots:
         writeBytes(path, bytes);
         w.responder.answerFile(DialogResult::OK, path);
         user::choose(w.p.dateiÖffnenToolStripMenuItem);
+        QVERIFY(w.readWhole());
         QVERIFY(w.responder.messages.isEmpty());
         QVERIFY(viewerOpen(w.p));
         QCOMPARE(w.p.textBoxDateiInhalt.Text(), shown);
@@ -199,6 +190,7 @@ private slots:
         writeBytes(path, QByteArray(2000, 'x') + "\r\nend\r\n");
         w.responder.answerFile(DialogResult::OK, path);
         user::choose(w.p.dateiÖffnenToolStripMenuItem);
+        QVERIFY(w.readWhole());
         auto* view = qobject_cast<LineView*>(w.p.textBoxDateiInhalt.widget());
         QVERIFY(view);
         QVERIFY(w.p.textBoxDateiInhalt.ReadOnly());
@@ -229,6 +221,7 @@ private slots:
         w.form.setSpracheNummer(language);
         w.responder.answerFile(DialogResult::Cancel);
         user::choose(w.p.dateiÖffnenToolStripMenuItem);
+        QVERIFY(w.readWhole());
         QCOMPARE(w.responder.fileDialogs[0].title, title);
     }
 
@@ -288,6 +281,7 @@ private slots:
         writeBytes(before, "shown before");
         w.responder.answerFile(DialogResult::OK, before);
         user::choose(w.p.dateiÖffnenToolStripMenuItem);
+        QVERIFY(w.readWhole());
         const qint64 residentBefore = residentBytes();
 
         w.responder.answerFile(DialogResult::OK, path);
@@ -301,6 +295,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         user::choose(w.p.dateiÖffnenToolStripMenuItem);
+        QVERIFY(w.readWhole());
         const qint64 took = clock.elapsed();
 #ifdef Q_OS_WIN
         QVERIFY2(!pipe.connected(), "the viewer opened the pipe");
@@ -343,6 +338,7 @@ private slots:
         const qint64 residentBefore = residentBytes();
         w.responder.answerFile(DialogResult::OK, path);
         user::choose(w.p.dateiÖffnenToolStripMenuItem);
+        QVERIFY(w.readWhole());
         QVERIFY(viewerOpen(w.p));
         user::click(w.p.buttonNeueBerechnung);
         QVERIFY(!w.p.textBoxDateiInhalt.Visible());
@@ -375,11 +371,164 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ObjectDisposedException, reader.readToEndUtf8());
     }
 
+    // A log that is written to while the viewer opens it shows what it held when it was opened, whether it
+    // is read at once or in the background.
+    void aGrowingFileShowsWhatItHeldWhenOpened_data() {
+        QTest::addColumn<bool>("inTheBackground");
+        QTest::newRow("read at once") << false;
+        QTest::newRow("read in the background") << true;
+    }
+
+    void aGrowingFileShowsWhatItHeldWhenOpened() {
+        QFETCH(bool, inTheBackground);
+        const QString path = folder.filePath("growing.txt");
+        const QByteArray held = QByteArray("Zeile\r\n").repeated(100'000);
+        writeBytes(path, held);
+        UserFile file(path);
+        {
+            QFile log(path);
+            QVERIFY(log.open(QIODevice::Append));
+            QCOMPARE(log.write(QByteArray("later\r\n").repeated(100'000)), 700'000);
+        }
+        if (!inTheBackground) {
+            QCOMPARE(file.readAll(), held);
+            return;
+        }
+        Window w;
+        auto* view = qobject_cast<LineView*>(w.p.textBoxDateiInhalt.widget());
+        bool failed = false;
+        view->read(file, [&failed] { failed = true; });
+        QVERIFY(w.readWhole());
+        QVERIFY(!failed);
+        QCOMPARE(view->lineCount(), 100'001);
+        QCOMPARE(view->toPlainText(), QString("Zeile\n").repeated(100'000));
+    }
+
+    // A file system whose reads stall for half a minute: the open command comes back at once with the first
+    // screen, the rest goes on in the background with its progress shown, a screen reader's questions are
+    // answered meanwhile, and closing the viewer, by its button or by Escape, cancels the read at once.
+    void aStallingFileSystemNeverHoldsTheWindow_data() {
+        QTest::addColumn<QString>("reads");
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("closed by the button") << "30" << false;
+        QTest::newRow("closed by Escape") << "30" << true;
+        // A read that fails after the first screen ends as one that fails at once: message 1, and the
+        // viewer open and empty.
+        QTest::newRow("a read that fails after the first screen") << "fail" << false;
+    }
+
+    void aStallingFileSystemNeverHoldsTheWindow() {
+        QFETCH(QString, reads);
+        QFETCH(bool, byEscape);
+        const QString stallingFs = qEnvironmentVariable("MENSURIO_STALLING_FS");
+        if (stallingFs.isEmpty())
+            QSKIP("needs FUSE; the suite's stalling-fs entry runs this");
+        QTemporaryDir mount;
+        QProcess fileSystem;
+        fileSystem.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        fileSystem.start("/usr/bin/python3", {stallingFs, mount.path(), "8000000", reads});
+        QVERIFY(fileSystem.waitForReadyRead(10'000));
+        QCOMPARE(fileSystem.readLine().trimmed(), QByteArray("mounted"));
+        const auto unmount = qScopeGuard([&] {
+            QProcess::execute("fusermount", {"-u", "-z", mount.path()});
+            fileSystem.kill();
+            fileSystem.waitForFinished();
+        });
+
+        Window w;
+        auto* view = qobject_cast<LineView*>(w.p.textBoxDateiInhalt.widget());
+        w.responder.answerFile(DialogResult::OK, mount.filePath("stalling.txt"));
+        if (reads == "fail") {
+            w.responder.answerMessage(DialogResult::OK);
+            user::choose(w.p.dateiÖffnenToolStripMenuItem);
+            QVERIFY(w.readWhole());
+            QCOMPARE(w.messageTexts(), QStringList{"Öffnen der Datenbank nicht möglich!"});
+            QVERIFY(viewerOpen(w.p));
+            QCOMPARE(w.p.textBoxDateiInhalt.Text(), QString(""));
+            QCOMPARE(view->lineCount(), 1);
+            return;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        user::choose(w.p.dateiÖffnenToolStripMenuItem);
+        QVERIFY(QTest::qWaitFor([view] { return view->lineCount() > 100; }, 10'000));
+        QVERIFY2(clock.elapsed() < 20'000, "the open command waited for the stalled read");
+        QVERIFY(view->reading());
+        QVERIFY(viewerOpen(w.p));
+        QVERIFY(w.responder.messages.isEmpty());
+        QVERIFY(w.p.textBoxDateiInhalt.Text().startsWith("0000000000 Mensurio Zeile.....\n"));
+        QVERIFY(QTest::qWaitFor([view] {
+            auto* shown = view->findChild<QProgressBar*>();
+            return shown && shown->isVisible();
+        }));
+        auto* progress = view->findChild<QProgressBar*>();
+        QVERIFY(progress->value() > 0 && progress->value() < progress->maximum());
+        QCOMPARE(view->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        QAccessibleTextInterface* reader = QAccessible::queryAccessibleInterface(view)->textInterface();
+        int from = 0;
+        int to = 0;
+        QCOMPARE(reader->textAtOffset(31, QAccessible::LineBoundary, &from, &to),
+                 QString("0000000001 Mensurio Zeile.....\n"));
+        QVERIFY(reader->characterCount() > 0 && reader->text(0, INT_MAX).size() <= (1 << 19));
+        // Scrolling follows what has arrived.
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(view->caret().line, view->lineCount() - 1);
+
+        if (byEscape)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else
+            user::click(w.p.buttonDateiInhaltSchließen);
+        QVERIFY(!view->reading());
+        QVERIFY(!w.p.textBoxDateiInhalt.Visible());
+        QCOMPARE(w.p.textBoxDateiInhalt.Text(), QString(""));
+        QVERIFY(w.responder.messages.isEmpty());
+    }
+
+    // The focus goes into the text as the viewer opens, so that a screen reader reads it; Escape closes the
+    // viewer as the close button does, and the focus goes back to where it was.
+    void theFocusGoesIntoTheViewerAndBack_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("close");
+        QTest::newRow("a file, closed by Escape") << "open"
+                                                  << "Escape";
+        QTest::newRow("a file, closed by the button") << "open"
+                                                      << "button";
+        QTest::newRow("the information, closed by Escape") << "information"
+                                                           << "Escape";
+        QTest::newRow("the information, closed by the button") << "information"
+                                                               << "button";
+    }
+
+    void theFocusGoesIntoTheViewerAndBack() {
+        QFETCH(QString, command);
+        QFETCH(QString, close);
+        Window w;
+        QVERIFY(QTest::qWaitForWindowActive(w.p.form.widget()));
+        w.p.button_programmEnde.widget()->setFocus();
+        QCOMPARE(QApplication::focusWidget(), w.p.button_programmEnde.widget());
+        const QString path = folder.filePath("focus.txt");
+        writeBytes(path, "eins\r\nzwei\r\n");
+        w.responder.answerFile(DialogResult::OK, path);
+        user::choose(command == "open" ? w.p.dateiÖffnenToolStripMenuItem : w.p.informationToolStripMenuItem);
+        QVERIFY(w.readWhole());
+        QCOMPARE(QApplication::focusWidget(), w.p.textBoxDateiInhalt.widget());
+        if (close == "Escape")
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else
+            user::click(w.p.buttonDateiInhaltSchließen);
+        QVERIFY(!viewerOpen(w.p));
+        QCOMPARE(w.p.textBoxDateiInhalt.Text(), QString(""));
+        QCOMPARE(QApplication::focusWidget(), w.p.button_programmEnde.widget());
+        QVERIFY(w.responder.messages.isEmpty());
+    }
+
     void aFileThatCannotBeOpenedShowsMessageOne() {
         Window w;
         w.responder.answerFile(DialogResult::OK, folder.filePath("vanished.txt"));
         w.responder.answerMessage(DialogResult::OK);
         user::choose(w.p.dateiÖffnenToolStripMenuItem);
+        QVERIFY(w.readWhole());
         QCOMPARE(w.messageTexts(), QStringList{"Öffnen der Datenbank nicht möglich!"});
         QVERIFY(!w.p.textBoxDateiInhalt.Visible());
     }
@@ -399,6 +548,7 @@ private slots:
         w.responder.answerFile(DialogResult::OK, path);
         w.responder.answerMessage(DialogResult::OK);
         user::choose(w.p.dateiÖffnenToolStripMenuItem);
+        QVERIFY(w.readWhole());
         QCOMPARE(w.messageTexts(), QStringList{"Öffnen der Datenbank nicht möglich!"});
         QVERIFY(!w.p.textBoxDateiInhalt.Visible());
     }
@@ -410,6 +560,7 @@ private slots:
         QCOMPARE(viewerFont(w.p), QString("DejaVu Sans"));
         w.responder.answerFile(DialogResult::Cancel);
         user::choose(w.p.dateiÖffnenToolStripMenuItem);
+        QVERIFY(w.readWhole());
         QVERIFY(viewerOpen(w.p));
         QCOMPARE(w.p.textBoxDateiInhalt.Text(), information);
         QCOMPARE(viewerFont(w.p), QString("DejaVu Sans Mono"));
@@ -423,7 +574,9 @@ private slots:
         w.responder.answerFile(DialogResult::OK, folder.filePath("a.txt"));
         w.responder.answerFile(DialogResult::OK, folder.filePath("b.txt"));
         user::choose(w.p.dateiÖffnenToolStripMenuItem);
+        QVERIFY(w.readWhole());
         user::choose(w.p.dateiÖffnenToolStripMenuItem);
+        QVERIFY(w.readWhole());
         QCOMPARE(w.p.textBoxDateiInhalt.Text(), QString("second"));
     }
 

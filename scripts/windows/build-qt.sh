@@ -11,11 +11,8 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 "$root/scripts/install-deps.sh" windows >&2
 
-if ((EUID == 0)); then
-    cache_root=${MENSURIO_CACHE:-/var/cache/mensurio}
-else
-    cache_root=${MENSURIO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/mensurio}
-fi
+# shellcheck source=scripts/cache.sh
+source "$root/scripts/cache.sh"
 cores=$(nproc)
 jobs=${MENSURIO_JOBS:-$((cores < 10 ? cores : 10))}
 

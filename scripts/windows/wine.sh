@@ -9,11 +9,8 @@
 # program ends, and ctest would wait for it.
 set -eu
 
-if [ "$(id -u)" = 0 ]; then
-    cache_root=${MENSURIO_CACHE:-/var/cache/mensurio}
-else
-    cache_root=${MENSURIO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/mensurio}
-fi
+# shellcheck source=scripts/cache.sh
+. "$(dirname "$0")/../cache.sh"
 export WINEPREFIX="${WINEPREFIX:-$cache_root/wine}"
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEDEBUG="${WINEDEBUG:--all}"

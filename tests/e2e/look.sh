@@ -21,6 +21,9 @@ trap 'kill $pid $bus 2>/dev/null || true; rm -rf "$work"' EXIT
 cd "$work"
 export HOME="$work"
 
+# shellcheck source=tests/e2e/input.sh
+source "$here/input.sh"
+
 failures=0
 checks=0
 # One check: what it checks, then the command that succeeds when it holds.
@@ -50,15 +53,13 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
 LC_ALL=de_DE.UTF-8 "$program" &
 pid=$!
-window=$(timeout 30 xdotool search --sync --onlyvisible --class mensurio | head -n 1) || {
+window=$(wait_for_window mensurio 30) || {
     echo "FAIL: no window" >&2
     exit 1
 }
 xdotool windowfocus --sync "$window"
 sleep 0.5
 
-# shellcheck source=tests/e2e/input.sh
-source "$here/input.sh"
 colour_at() { import -window "$window" -format "%[pixel:p{$1,$2}]" info:; }
 brand="srgb(0,155,187)"
 
@@ -67,6 +68,11 @@ brand="srgb(0,155,187)"
 accessible() {
     timeout 20 /usr/bin/python3 - <<'EOF'
 import pyatspi
+
+
+# at-spi2-core 2.50 and later name the push button's role "button"; the role is the same.
+def role_of(node):
+    return "push button" if node.getRole() == pyatspi.ROLE_PUSH_BUTTON else node.getRoleName()
 
 
 def walk(node):
@@ -84,7 +90,7 @@ def walk(node):
         text = node.queryText().getText(0, 200).replace("\n", " ")
     except NotImplementedError:
         text = ""
-    yield f"{node.getRoleName()}|{node.name}|{states}|{captions}|{extents}|{text}"
+    yield f"{role_of(node)}|{node.name}|{states}|{captions}|{extents}|{text}"
     for i in range(node.childCount):
         child = node.getChildAtIndex(i)
         if child is not None:
@@ -279,7 +285,7 @@ wait "$pid" 2>/dev/null || true
 start_program() {
     LC_ALL=de_DE.UTF-8 "$program" &
     pid=$!
-    window=$(timeout 30 xdotool search --sync --onlyvisible --class mensurio | head -n 1) || {
+    window=$(wait_for_window mensurio 30) || {
         echo "FAIL: no window for $1" >&2
         exit 1
     }
@@ -388,7 +394,7 @@ printf '[Appearance]\ncolor_scheme_path=/usr/share/qt6ct/colors/darker.conf\ncus
     >"$work/config/qt6ct/qt6ct.conf"
 XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORMTHEME=qt6ct LC_ALL=de_DE.UTF-8 "$program" &
 pid=$!
-window=$(timeout 30 xdotool search --sync --onlyvisible --class mensurio | head -n 1) || {
+window=$(wait_for_window mensurio 30) || {
     echo "FAIL: no window under the dark palette" >&2
     exit 1
 }
@@ -405,12 +411,36 @@ done
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 
+# A desktop that prefers dark through its platform theme: KDE's colour scheme, which Qt 6.5 and later read
+# as the desktop's colour scheme, handing out Fusion's dark palette for it. The window looks exactly as on
+# a light desktop.
+mkdir -p "$work/kde"
+printf '[General]\nColorScheme=BreezeDark\n[Colors:Window]\nBackgroundNormal=35,38,41\nForegroundNormal=239,240,241\n[Colors:View]\nBackgroundNormal=27,30,32\nForegroundNormal=239,240,241\n[Colors:Button]\nBackgroundNormal=49,54,59\nForegroundNormal=239,240,241\n' \
+    >"$work/kde/kdeglobals"
+XDG_CONFIG_HOME="$work/kde" XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=6 LC_ALL=de_DE.UTF-8 "$program" &
+pid=$!
+window=$(wait_for_window mensurio 30) || {
+    echo "FAIL: no window on a desktop that prefers dark" >&2
+    exit 1
+}
+xdotool windowfocus --sync "$window"
+sleep 0.5
+shot kde-dark
+# ImageMagick 7 follows the count with its share of the whole in brackets.
+difference=$(compare -metric AE "$work/window.png" "$work/kde-dark.png" null: 2>&1 || true)
+difference=${difference%% *}
+check "the window on a desktop that prefers dark looks as on a light one: $difference pixels differ" \
+    is "$difference" 0
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+
 # At 1.5, 2 and 3 times the scale, through Qt's scale factor and through the desktop's Xft.dpi, on a
 # 1280 x 800 and a 1920 x 1080 screen, each with a window manager's frame: the whole window lies on the
 # screen, so every control is seen where Tab reaches it. At the scale of 1 it keeps its size.
 command -v openbox >/dev/null || check "openbox is there; scripts/install-deps.sh test installs it" false
 cat >"$work/scales.sh" <<'SCALES'
 # Prints, for each screen and setting: the screen's size, the setting, and the window's place and size.
+source "$2"
 display=${DISPLAY%.*}
 for screen in 0 1; do DISPLAY=$display.$screen openbox --sm-disable >/dev/null 2>&1 & done
 sleep 1
@@ -426,7 +456,7 @@ for screen in 0 1; do
             xprop -root -remove RESOURCE_MANAGER
             QT_SCALE_FACTOR=$value LC_ALL=de_DE.UTF-8 "$1" &
         fi
-        window=$(timeout 30 xdotool search --sync --onlyvisible --class mensurio | head -n 1)
+        window=$(wait_for_window mensurio 30)
         sleep 0.5
         xwininfo -id "$window" | awk -v what="$size $setting" '/Absolute upper-left X/ { x = $NF }
             /Absolute upper-left Y/ { y = $NF } /Width/ { w = $NF } /Height/ { h = $NF }
@@ -437,7 +467,7 @@ for screen in 0 1; do
 done
 SCALES
 places=$(xvfb-run -a -s "-screen 0 1280x800x24 -screen 1 1920x1080x24 -dpi 96" \
-    bash "$work/scales.sh" "$program" 2>/dev/null)
+    bash "$work/scales.sh" "$program" "$here/input.sh" 2>/dev/null)
 while read -r screen how value x y w h; do
     read -r sw sh <<<"${screen/x/ }"
     check "at $how $value on $screen the window lies on the screen: $x $y $w $h" \
@@ -468,7 +498,7 @@ import pyatspi
 
 
 def find(node, role, name):
-    if node.getRoleName() == role and node.name == name:
+    if node.getRole() == role and node.name == name:
         return node
     for i in range(node.childCount):
         child = node.getChildAtIndex(i)
@@ -481,7 +511,7 @@ def find(node, role, name):
 for _ in range(100):
     for app in pyatspi.Registry.getDesktop(0):
         if app is not None and app.name.lower() == "mensurio":
-            button = find(app, "push button", sys.argv[1])
+            button = find(app, pyatspi.ROLE_PUSH_BUTTON, sys.argv[1])
             if button:
                 button.queryAction().doAction(0)
                 sys.exit(0)
@@ -491,9 +521,10 @@ EOF
 }
 check "BEENDEN pressed on Wayland" press BEENDEN
 check "Abbrechen pressed in the message box" press Abbrechen
-kill -0 "$pid" 2>/dev/null || check "the program runs on Wayland: $(grep -v ' -> \| <- ' "$work/wayland.log")" false
-requests=$(grep -oE 'xdg_toplevel@[0-9]+\.[a-z_]+\(.*\)' "$work/wayland.log")
-toplevels=$(grep -oE 'get_toplevel\(new id xdg_toplevel@[0-9]+\)' "$work/wayland.log" | grep -oE '@[0-9]+')
+log=$(wayland_log "$work/wayland.log")
+kill -0 "$pid" 2>/dev/null || check "the program runs on Wayland: $(grep -v ' -> \| <- ' <<<"$log")" false
+requests=$(grep -oE 'xdg_toplevel@[0-9]+\.[a-z_]+\(.*\)' <<<"$log")
+toplevels=$(grep -oE 'get_toplevel\(new id xdg_toplevel@[0-9]+\)' <<<"$log" | grep -oE '@[0-9]+')
 main=$(head -n 1 <<<"$toplevels") box=$(sed -n 2p <<<"$toplevels")
 check "the window's size is fixed: $(grep -E "$main\.set_m(in|ax)_size" <<<"$requests" | tr '\n' ' ')" \
     contains "$requests" "xdg_toplevel$main.set_min_size(351, 522)"$'\n'"xdg_toplevel$main.set_max_size(351, 522)"

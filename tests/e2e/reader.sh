@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The real program under a real X server with a desktop's accessibility bus, showing a file of 200 MB as a
-# user and a screen reader meet it: the pointer shows the busy cursor while the file is read, and a screen
-# reader that asks for the whole text gets a part of it and finds the program on the bus afterwards.
+# user and a screen reader meet it: the file is read in the background without a busy cursor, the focus
+# goes into the text, a screen reader that asks for the whole text, or sends offsets and points at the
+# ends of an int, gets a bounded part of it and finds the program on the bus afterwards, and Escape closes
+# the viewer and gives the focus back to where it was.
 # Usage: reader.sh path/to/mensurio
 set -euo pipefail
 
@@ -40,11 +42,51 @@ EOF
 
 LC_ALL=de_DE.UTF-8 "$program" &
 pid=$!
-window=$(timeout 30 xdotool search --sync --onlyvisible --class mensurio | head -n 1) || fail "no window"
-xdotool windowfocus --sync "$window"
-sleep 0.5
 # shellcheck source=tests/e2e/input.sh
 source "$here/input.sh"
+window=$(wait_for_window mensurio 30) || fail "no window"
+xdotool windowfocus --sync "$window"
+sleep 0.5
+
+# What a screen reader finds: the viewer's text, and the role and name of what has the focus.
+cat >"$work/accessible.py" <<'EOF'
+import pyatspi
+
+
+def walk(node):
+    yield node
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            yield from walk(child)
+
+
+def program():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name.lower() == "mensurio":
+            return app
+    return None
+
+
+def states(node):
+    return [pyatspi.stateToString(s) for s in node.getState().getStates()]
+
+
+def viewer():
+    for node in walk(program()):
+        if node.getRoleName() == "text" and "multi line" in states(node) and "showing" in states(node):
+            return node
+    return None
+
+
+def focused():
+    for node in walk(program()):
+        if "focused" in states(node):
+            return f"{node.getRoleName()} {node.name!r}"
+    return "nothing"
+EOF
+focused() { (cd "$work" && timeout 30 /usr/bin/python3 -c 'import accessible; print(accessible.focused())'); }
+focusBefore=$(focused)
 
 # The pointer's cursor image as the X server shows it, one line per change, until killed.
 cursors() {
@@ -105,39 +147,25 @@ done
 sleep 0.5
 kill "$watch"
 wait "$watch" 2>/dev/null || true
+# Xvfb has no window manager to give the window the keyboard back when the dialog closes.
+xdotool windowfocus --sync "$window"
+sleep 0.3
 after=$(cursors 0.2 | tail -n 1)
 seen=$(grep -v -x -F -e "$before" -e "$after" "$work/cursors" || true)
-[[ -n "$seen" ]] || fail "no busy cursor while the file was read: $(tr '\n' ' ' <"$work/cursors")"
-[[ "$after" == "$(tail -n 1 "$work/cursors")" ]] || fail "the busy cursor stayed after the first screen"
+[[ -z "$seen" ]] || fail "a busy cursor showed while the file was read: $(tr '\n' ' ' <"$work/cursors")"
 
-# A screen reader asks for the whole text, then for the caret and the first line.
-timeout 60 /usr/bin/python3 - <<'EOF' || fail "the screen reader's questions failed"
+# A screen reader asks for the whole text, then for the caret and the first line, then with offsets and
+# points at the ends of an int.
+(cd "$work" && timeout 60 /usr/bin/python3 - <<'EOF') || fail "the screen reader's questions failed"
 import sys
 import pyatspi
+from accessible import focused, program, viewer
 
-
-def find(node):
-    if node.getRoleName() == "text" and "multi line" in [pyatspi.stateToString(s) for s in node.getState().getStates()]:
-        return node
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is not None:
-            found = find(child)
-            if found is not None:
-                return found
-    return None
-
-
-def program():
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name.lower() == "mensurio":
-            return app
-    return None
-
-
-viewer = find(program())
+viewer = viewer()
 if viewer is None:
     sys.exit("no viewer in the accessible tree")
+if "focused" not in [pyatspi.stateToString(s) for s in viewer.getState().getStates()]:
+    sys.exit(f"the focus is on {focused()}, not in the viewer's text")
 text = viewer.queryText()
 count = text.characterCount
 whole = text.getText(0, -1)
@@ -148,6 +176,32 @@ if program() is None:
 line, start, end = text.getTextAtOffset(text.caretOffset, pyatspi.TEXT_BOUNDARY_LINE_START)
 if start != 0 or not line.startswith("Размер"):
     sys.exit(f"the first line came as {len(line)} characters from {start}")
+least, most = -2**31, 2**31 - 1
+for first, second in [(-1, most), (least, most), (most, least), (most - 1, most)]:
+    part = text.getText(first, second)
+    if len(part) > 1 << 19:
+        sys.exit(f"getText({first}, {second}) gave {len(part)} characters")
+    if program() is None:
+        sys.exit(f"the program left the accessibility bus after getText({first}, {second})")
+for x, y in [(least, least), (-5, -5)]:
+    at = text.getOffsetAtPoint(x, y, pyatspi.DESKTOP_COORDS)
+    if at != 0:
+        sys.exit(f"the point {x}, {y} gave offset {at}, not the start")
+line, start, end = text.getTextAtOffset(most, pyatspi.TEXT_BOUNDARY_LINE_START)
+if len(line) > 1 << 19 or program() is None:
+    sys.exit("the line at the int's end failed")
 EOF
 kill -0 "$pid" || fail "the program ended"
-echo "the busy cursor showed, and a screen reader read a 186 MB file and kept the program on the bus"
+
+# Escape, as a user presses it, closes the viewer and gives the focus back.
+key Escape
+for _ in $(seq 50); do
+    [[ "$(colour_at 200 300)" != "srgb(245,245,245)" ]] && break
+    sleep 0.1
+done
+[[ "$(colour_at 200 300)" != "srgb(245,245,245)" ]] || fail "Escape did not close the viewer"
+sleep 0.3
+focusAfter=$(focused)
+[[ "$focusAfter" == "$focusBefore" ]] || fail "the focus went to $focusAfter, not back to $focusBefore"
+echo "no busy cursor, a screen reader read a 186 MB file with any offsets and kept the program on the bus," \
+    "and Escape gave the focus back to $focusBefore"

@@ -21,12 +21,14 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
+# shellcheck source=tests/e2e/input.sh
+source "$here/input.sh"
 
 # Qt's own options, each of which would show: a mirrored window, a caption, red controls, no X11 window.
 printf '* { background: rgb(255, 0, 0); }\n' >red.qss
 LC_ALL=de_DE.UTF-8 "$program" -reverse -qwindowtitle X -stylesheet red.qss -platform offscreen &
 pid=$!
-window=$(timeout 30 xdotool search --sync --onlyvisible --class mensurio | head -n 1) || fail "no window"
+window=$(wait_for_window mensurio 30) || fail "no window"
 xdotool windowfocus --sync "$window"
 sleep 0.5
 
@@ -57,13 +59,14 @@ message_box() {
 }
 # A dialog the program opened, once it is there and takes the keys.
 wait_for_dialog() {
-    message_box >/dev/null || fail "no $1"
+    dialog=$(message_box) || fail "no $1"
     sleep 0.3
 }
 # The box belongs to the window, which the desktop keeps it over, and lies centred over it. Without a
 # window manager Qt places it as if the window had a frame, 10 px wide and 40 px high, around it.
 expect_box_caption() {
     local box transient centre wx wy bx by
+    wait_until_closed "${dialog:-}"
     box=$(message_box) || fail "no message box for $2"
     expect_caption "$box" "$1" "$2"
     transient=$(xprop -id "$box" WM_TRANSIENT_FOR)
@@ -84,8 +87,6 @@ grep -q '/qtbase_de\.qm$' "/proc/$pid/maps" || fail "Qt's German words were not 
 plugins=$({ grep -oE '(imageformats|iconengines)/[^ ]+|libQt6Svg[^ ]*|libjpeg[^ ]*' "/proc/$pid/maps" || true; } | sort -u | tr '\n' ' ')
 [[ -z "$plugins" ]] || fail "start-up loaded image plugins: $plugins"
 
-# shellcheck source=tests/e2e/input.sh
-source "$here/input.sh"
 # The focused list: open it, go to the entry and take it.
 colour_at() { import -window "$window" -format "%[pixel:p{$1,$2}]" info:; }
 # The men's radio button shows its circle left of its text, unmirrored.

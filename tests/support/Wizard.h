@@ -4,8 +4,10 @@
 #include "support/ScriptedResponder.h"
 #include "support/UserActions.h"
 #include "toolkit/base/DateTime.h"
+#include "toolkit/viewer/LineView.h"
 
 #include <QString>
+#include <QTest>
 
 // One translation as a user makes it, with the mouse on the real widgets.
 struct Translation {
@@ -63,6 +65,13 @@ struct Window {
         p.show();
     }
     ~Window() { toolkit::DateTime::setNowForTesting(std::nullopt); }
+
+    // Waits while the viewer reads a file in the background, as a user waits to see all of it; false when
+    // the read does not end within a minute.
+    bool readWhole() {
+        auto* view = qobject_cast<toolkit::LineView*>(p.textBoxDateiInhalt.widget());
+        return QTest::qWaitFor([view] { return !view->reading(); }, 60000);
+    }
 
     QStringList messageTexts() const {
         QStringList texts;

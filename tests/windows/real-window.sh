@@ -34,8 +34,10 @@ manager=$!
 
 LC_ALL=de_DE.UTF-8 "$here/../../scripts/windows/wine.sh" "$program" 2>"$work/program.log" &
 pid=$!
+# shellcheck source=tests/e2e/input.sh
+source "$here/../e2e/input.sh"
 # The first start makes the prefix, which takes a while.
-window=$(timeout 120 xdotool search --sync --onlyvisible --class mensurio.exe | head -n 1) || fail "no window"
+window=$(wait_for_window mensurio.exe 120) || fail "no window"
 xdotool windowfocus --sync "$window"
 sleep 1
 
@@ -70,18 +72,17 @@ other_window() {
     return 1
 }
 wait_for_dialog() {
-    other_window >/dev/null || fail "no $1"
+    dialog=$(other_window) || fail "no $1"
     sleep 0.5
 }
 expect_box_caption() {
     local box actual
+    wait_until_closed "${dialog:-}"
     box=$(other_window) || fail "no message box for $2"
     actual=$(xprop -id "$box" -notype _NET_WM_NAME)
     [[ "$actual" == "_NET_WM_NAME = \"$1\"" ]] || fail "$2 has the caption $actual, not \"$1\""
 }
 
-# shellcheck source=tests/e2e/input.sh
-source "$here/../e2e/input.sh"
 translate_men_shoes_eu_42_to_us
 xdotool type --delay 50 "ende zu ende"
 sleep 0.3

@@ -1,7 +1,5 @@
 #include "toolkit/base/Drawing.h"
 
-#include "toolkit/platform/Fonts.h"
-
 #include <QApplication>
 #include <QPainter>
 #include <QRegion>
@@ -11,10 +9,11 @@
 namespace toolkit {
 namespace {
 
-// The window names the fonts of the platform it was designed on; where the system does not draw them,
-// DejaVu stands in for them, in the same sizes, asked for by its own name.
+QStringList drawnFamilies;
+
+// DejaVu stands in for a family the system does not draw, asked for by its own name.
 QString standIn(const QString& family) {
-    if (platform::drawsFontFamily(family))
+    if (drawnFamilies.contains(family))
         return family;
     if (family == "Verdana" || family == "Microsoft Sans Serif")
         return QStringLiteral("DejaVu Sans");
@@ -26,6 +25,10 @@ QString standIn(const QString& family) {
 std::optional<QFont> desktopFont;
 
 } // namespace
+
+QStringList designedFontFamilies() { return {"Microsoft Sans Serif", "Verdana", "Lucida Console"}; }
+
+void setDrawnFontFamilies(const QStringList& families) { drawnFamilies = families; }
 
 QFont DefaultFont() { return Font("Microsoft Sans Serif", 8.25); }
 

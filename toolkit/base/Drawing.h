@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 class QPainter;
 class QRect;
@@ -22,6 +23,12 @@ enum class FontStyle { Regular = 0, Bold = 1 };
 
 // A font by family and size in points; the character set is accepted for fidelity and has no effect on Linux.
 QFont Font(const QString& family, double points, FontStyle style = FontStyle::Regular, int gdiCharSet = 0);
+
+// The families the window names, those of the platform it was designed on, and which of them the system
+// draws as they are: the application's start tells, before the first window; the others, and all of them
+// until then, get a face that stands in for them in the same sizes.
+QStringList designedFontFamilies();
+void setDrawnFontFamilies(const QStringList& families);
 
 // The font of a control that names none: Microsoft Sans Serif 8.25, as on the platform the window was
 // made for. Application::EnableVisualStyles makes it the application's font.

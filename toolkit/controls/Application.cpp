@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -59,7 +60,40 @@ private:
     QIcon icon_;
 };
 
-// Fusion, with the menu strip drawn plain and the focus ring of Form's keyboard cues.
+// Fusion's palette of a light desktop. Qt 6.5 and later hand out a dark one instead when the desktop
+// prefers dark, and the window's own colours are made for this one.
+QPalette lightPalette() {
+    // The shades are derived from the face as Fusion derives them, so that they match it to the last bit.
+    const QColor face(239, 239, 239);
+    const QColor grey(190, 190, 190);
+    const QColor mid = face.darker(130);
+    const QColor dark = face.darker(150);
+    const QColor shadow = dark.darker(135);
+    QPalette palette(Qt::black, face, Qt::white, dark, mid, Qt::black, Qt::white, Qt::white, face);
+    palette.setColor(QPalette::Midlight, mid.lighter(110));
+    palette.setColor(QPalette::Shadow, shadow);
+    palette.setColor(QPalette::Highlight, QColor(48, 140, 198));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Link, Qt::blue);
+    palette.setColor(QPalette::LinkVisited, Qt::magenta);
+    palette.setColor(QPalette::AlternateBase, QColor(247, 247, 247));
+    palette.setColor(QPalette::ToolTipBase, QColor(255, 255, 220));
+    palette.setColor(QPalette::ToolTipText, Qt::black);
+    palette.setColor(QPalette::PlaceholderText, QColor(0, 0, 0, 128));
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::Dark})
+        palette.setColor(QPalette::Disabled, role, grey);
+    palette.setColor(QPalette::Disabled, QPalette::Base, face);
+    palette.setColor(QPalette::Disabled, QPalette::Shadow, shadow.lighter(150));
+    palette.setColor(QPalette::Disabled, QPalette::Highlight, QColor(145, 145, 145));
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::Accent, palette.color(group, QPalette::Highlight));
+#endif
+    return palette;
+}
+
+// Fusion in its light colours, with the menu strip drawn plain and the focus ring of Form's keyboard cues.
 class Style : public QProxyStyle {
     static inline const QColor radioOutline{64, 64, 64};
     static inline const QColor radioOutlineDisabled{128, 128, 128};
@@ -67,6 +101,8 @@ class Style : public QProxyStyle {
 
 public:
     Style() : QProxyStyle(QStringLiteral("Fusion")) {}
+
+    QPalette standardPalette() const override { return lightPalette(); }
 
     // Fusion underlines the menu strip and each of its items with a darker line; the strip is one plain
     // area of its colour, and an item shows only its text until it is opened. The item the keyboard is

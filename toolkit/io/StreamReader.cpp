@@ -2,14 +2,13 @@
 
 #include "toolkit/base/Exceptions.h"
 #include "toolkit/io/Resources.h"
+#include "toolkit/io/UserFile.h"
 #include "toolkit/platform/Memory.h"
-#include "toolkit/viewer/LineEnds.h"
+#include "toolkit/base/LineEnds.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 
 namespace toolkit {
@@ -20,17 +19,6 @@ QString decodeUtf8(const QByteArray& bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8);
     return decoder.decode(bytes);
 }
-
-// A reader keeps the bytes it read, and the viewer's line index takes up to a sixth as much again at its
-// peak, while it grows (measured for a file of nothing but line ends, one start kept per 64 lines): a
-// quarter leaves a margin.
-qint64 fileBytesFitting(qint64 memory) { return memory / 5 * 4; }
-// A plain file that reports no size is made by the kernel as it is read (/proc, /sys), and some never end:
-// /proc/self/pagemap gives 8 bytes for each page of the address space. The largest such text in use, a big
-// process's smaps, takes some tens of MiB.
-constexpr qint64 sizeLessFileBound = qint64(256) << 20;
-// How much a file of no known size is read at a time at first; each step doubles it.
-constexpr qint64 firstChunk = qint64(64) << 10;
 
 [[noreturn]] void fail(const QString& path, const char* what) {
     throw IOException(("StreamReader: " + path + ": " + what).toStdString());
@@ -44,45 +32,14 @@ StreamReader::StreamReader(std::unique_ptr<Stream> stream) {
     text_ = decodeUtf8(stream->bytes());
 }
 
-StreamReader::StreamReader(const QString& path) : path_(path) {
-    if (path.isEmpty())
-        throw ArgumentException("StreamReader: the path is empty");
-    platform::Descriptor file = platform::openForReading(path, reportedSize_);
-    const qint64 memoryBound = fileBytesFitting(platform::allocatableMemory());
-    if (reportedSize_ > memoryBound)
-        fail(path, "is too large for the memory left");
-    readBound_ = reportedSize_ > 0 ? memoryBound : std::min(memoryBound, sizeLessFileBound);
-    file_ = std::move(file);
-}
+StreamReader::StreamReader(const QString& path) : path_(path), file_(std::make_unique<UserFile>(path)) {}
 
-QByteArray StreamReader::readFile() const {
-    // One byte past the size the file reported, so that its end is seen without growing the bytes.
-    qint64 capacity = std::min(reportedSize_ > 0 ? reportedSize_ + 1 : firstChunk, readBound_ + 1);
-    QByteArray bytes(capacity, Qt::Uninitialized);
-    qint64 size = 0;
-    for (;;) {
-        if (size == capacity) {
-            // The file has grown since it was opened, or it has no size it knows of.
-            if (size > readBound_)
-                fail(path_, "is too large for the memory left");
-            capacity = std::min(capacity * 2, readBound_ + 1);
-            bytes.resize(capacity);
-        }
-        const qint64 got = platform::readSome(file_, bytes.data() + size, capacity - size);
-        if (got == 0)
-            break;
-        size += got;
-    }
-    file_.close();
-    bytes.resize(size);
-    if (reportedSize_ == 0)
-        bytes.squeeze();
-    return bytes;
-}
+StreamReader::~StreamReader() = default;
 
 const QString& StreamReader::text() const {
     if (file_) {
-        const QByteArray bytes = readFile();
+        const QByteArray bytes = file_->readAll();
+        file_.reset();
         // Decoded, the text takes two bytes of memory per byte more while the bytes are still held.
         if (qint64(bytes.size()) * 2 > platform::allocatableMemory())
             fail(path_, "is too large for the memory left");
@@ -162,8 +119,10 @@ QString StreamReader::ReadToEnd() {
 QByteArray StreamReader::readToEndUtf8() {
     checkOpen();
     // A file not read yet is handed over as read, without decoding it.
-    if (file_)
-        return readFile();
+    if (file_) {
+        const std::unique_ptr<UserFile> file = std::move(file_);
+        return file->readAll();
+    }
     QByteArray rest = text_.sliced(std::min(position_, text_.size())).toUtf8();
     position_ = text_.size();
     return rest;
@@ -171,7 +130,7 @@ QByteArray StreamReader::readToEndUtf8() {
 
 void StreamReader::Close() {
     closed_ = true;
-    file_.close();
+    file_.reset();
     text_ = QString();
     position_ = 0;
 }

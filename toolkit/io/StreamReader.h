@@ -1,7 +1,5 @@
 #pragma once
 
-#include "toolkit/platform/Files.h"
-
 #include <QByteArray>
 #include <QString>
 
@@ -10,6 +8,7 @@
 namespace toolkit {
 
 class Stream;
+class UserFile;
 
 // Reads text as UTF-8 only: a UTF-8 byte-order mark at the start is skipped, no other encoding is
 // recognised, and bytes that are not valid UTF-8 read as U+FFFD.
@@ -17,11 +16,11 @@ class StreamReader {
 public:
     // Fails for a null stream.
     explicit StreamReader(std::unique_ptr<Stream> stream);
-    // Opens the file without reading it and without waiting: fails at once for a path that does not exist
-    // or cannot be read, for anything but a plain file (a FIFO, a socket, a device, a folder), and for a
-    // file too large for the memory left. The file is read on first use, and that read fails for a read
-    // error and for more bytes than the memory left holds.
+    // Opens a user's file as UserFile does; it is read on first use.
     explicit StreamReader(const QString& path);
+    ~StreamReader();
+    StreamReader(const StreamReader&) = delete;
+    StreamReader& operator=(const StreamReader&) = delete;
 
     // The next character's code without consuming it, or -1 at the end.
     int Peek() const;
@@ -41,16 +40,13 @@ public:
 
 private:
     void checkOpen() const;
-    QByteArray readFile() const;
     // The text from the reader's position on; a file is read and decoded when first asked for.
     const QString& text() const;
 
     QString path_;
     // Open until the file is read: reading waits for the first call that needs the text, so a caller
     // knows the file opened before any of it is read.
-    mutable platform::Descriptor file_;
-    qint64 reportedSize_ = 0;
-    qint64 readBound_ = 0;
+    mutable std::unique_ptr<UserFile> file_;
     mutable QString text_;
     qsizetype position_ = 0;
     bool closed_ = false;

@@ -2,7 +2,7 @@
 
 #include "toolkit/base/Exceptions.h"
 #include "toolkit/io/File.h"
-#include "toolkit/platform/Saving.h"
+#include "toolkit/io/FileSave.h"
 
 #include <utility>
 
@@ -11,8 +11,7 @@ namespace toolkit {
 StreamWriter::StreamWriter(const QString& path, bool append) {
     if (isMalformedPath(path))
         throw ArgumentException("StreamWriter: the path is empty or malformed");
-    save_ = std::make_unique<platform::FileSave>(path, append ? platform::FileSave::Mode::Append
-                                                              : platform::FileSave::Mode::Replace);
+    save_ = std::make_unique<FileSave>(path, append ? FileSave::Mode::Append : FileSave::Mode::Replace);
 }
 
 // Text that was never closed is dropped; the file keeps what it held when it was opened.
@@ -33,7 +32,7 @@ void StreamWriter::Close() {
     if (!save_)
         return;
     // Whatever happens, the writer is closed afterwards.
-    const std::unique_ptr<platform::FileSave> save = std::move(save_);
+    const std::unique_ptr<FileSave> save = std::move(save_);
     save->commit(std::exchange(pending_, QByteArray()));
 }
 

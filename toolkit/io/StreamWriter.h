@@ -7,9 +7,7 @@
 
 namespace toolkit {
 
-namespace platform {
 class FileSave;
-}
 
 // Writes UTF-8 without a byte-order mark; WriteLine ends a line with CR LF. The text is kept until
 // Close, which writes it in one piece and checks every step up to the disk, so a failure never leaves
@@ -30,7 +28,7 @@ public:
     void Close();
 
 private:
-    std::unique_ptr<platform::FileSave> save_;
+    std::unique_ptr<FileSave> save_;
     QByteArray pending_;
 };
 

@@ -1,38 +1,148 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
+#include "toolkit/platform/Files.h"
 
-#include <memory>
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
 
 namespace toolkit::platform {
 
-// One text saved into a path the user picked, in one piece. Opening looks at the path at once, so a path
-// that cannot take the text fails before anything is formed, and never waits for anything (a FIFO, a
-// socket, a device or a folder fails at once). Committing writes the whole text and checks every step up
-// to the disk: a replacement takes the old file's place only once it is complete, an extension holds the
-// file's exclusive lock from taking its length to its last byte and, failing, removes only its own bytes,
-// and a holder that keeps the lock for more than three seconds fails the save.
-class FileSave {
-public:
-    enum class Mode { Replace, Append };
-
-    // Replace creates the file or replaces it, following a symbolic link; Append writes after its last
-    // byte and creates it when it does not exist. Throws IOException.
-    FileSave(const QString& path, Mode mode);
-    // Never committed: the file keeps what it held, and an unfinished copy is gone.
-    ~FileSave();
-    FileSave(const FileSave&) = delete;
-    FileSave& operator=(const FileSave&) = delete;
-
-    // Once only. Throws IOException; the file is then as it was.
-    void commit(const QByteArray& bytes);
-
-    // What the save holds open, each system's own.
-    struct Target;
-
-private:
-    std::unique_ptr<Target> target_;
+// Why a file operation failed, in the words the save acts on; code keeps the system's own number.
+enum class Failure {
+    None,
+    NotFound,
+    Exists,
+    NotPlainFile,
+    NoPermission,
+    NoRoom,
+    Io,
+    Interrupted,
+    NoLocks,
+    HeldByAnother,
+    Unsupported,
+    Other
 };
+
+struct Status {
+    Failure failure = Failure::None;
+    long code = 0;
+
+    explicit operator bool() const { return failure == Failure::None; }
+    // The system's words for it.
+    QString text() const;
+};
+
+// What the save compares and keeps of a file: id is the same for two handles of one file only.
+struct FileFacts {
+    QByteArray id;
+    qint64 size = 0;
+    qint64 links = 1;
+};
+
+// The folder a file lies in, open so that its entries are named relative to it where the system can.
+struct Folder {
+    Descriptor handle;
+    QString path;
+    bool syncable = true; // a folder that may only be searched cannot be synced
+};
+
+// The longest name a folder takes, in bytes or in UTF-16 units (FAT, exFAT and Windows count those).
+struct NameLimit {
+    int length = 255;
+    bool utf16 = false;
+};
+
+// What the file system of a folder can do beyond plain files and renames.
+struct Abilities {
+    bool unnamedFiles = false; // a copy can be made with no name and named when it is complete
+    bool nameExchange = false; // two names can swap their files in one step
+};
+
+struct Range {
+    qint64 start = 0;
+    qint64 end = 0;
+};
+
+// The file operations a save is made of, each one system call or nearly so, every one checked. The save
+// itself is written once over them (toolkit/io/FileSave.cpp); each system implements them, and a test
+// implementation fails or stops any of them.
+class FilePrimitives {
+public:
+    virtual ~FilePrimitives() = default;
+
+    // Opens a path the user picked as an existing plain file, following links as the system's own rules
+    // for links allow, never waiting: NotFound where there is none, NotPlainFile for a folder, a FIFO, a
+    // socket or a device.
+    virtual Status open(const QString& path, bool readable, Descriptor& file) = 0;
+    // Where the path is a link that points to nothing, creates the file it points to, by the same rules;
+    // NotFound where the path is no such link.
+    virtual Status createThroughLink(const QString& path, Descriptor& file) = 0;
+    // The full path the system knows an open file by, links resolved.
+    virtual Status pathOf(const Descriptor& file, QString& path) = 0;
+    virtual Status openFolder(const QString& path, Folder& folder) = 0;
+    virtual Abilities abilities(const Folder& folder) = 0;
+    virtual NameLimit nameLimit(const Folder& folder) = 0;
+    // The names in the folder that begin with prefix.
+    virtual QStringList namesIn(const Folder& folder, const QString& prefix) = 0;
+
+    // A copy with no name in the folder, Unsupported where the file system has none.
+    virtual Status makeUnnamedCopy(const Folder& folder, Descriptor& copy) = 0;
+    // A new file under name, created only where nothing is: Exists where anything is, a link included.
+    virtual Status makeCopy(const Folder& folder, const QString& name, Descriptor& copy) = 0;
+    // A copy a save left, opened only where it is a plain file this user owns; never follows or waits.
+    virtual Status openLeftCopy(const Folder& folder, const QString& name, Descriptor& copy) = 0;
+    // Gives the copy the old file's owner, group, permissions and the rest of its access (ACL and extended
+    // attributes, attributes and security descriptor); NoPermission where this process may not.
+    virtual Status carryAccess(const Descriptor& old, const Descriptor& copy) = 0;
+
+    // An exclusive lock, tried once: HeldByAnother, or NoLocks where the file system has none.
+    virtual Status tryLock(const Descriptor& file) = 0;
+    virtual void unlock(const Descriptor& file) = 0;
+
+    // All bytes or a failure, after which some of them may be in the file.
+    virtual Status writeAt(const Descriptor& file, qint64 at, const char* data, qint64 size) = 0;
+    virtual Status readAt(const Descriptor& file, qint64 at, char* data, qint64 size) = 0;
+    virtual Status cut(const Descriptor& file, qint64 size) = 0;
+    // Takes the blocks for the first size bytes without changing the length; NoRoom where the disk or the
+    // user's limit on file sizes has none, Unsupported where the file system cannot.
+    virtual Status reserve(const Descriptor& file, qint64 size) = 0;
+    // The ranges before end that take no blocks, and giving blocks back for one of them.
+    virtual QList<Range> holes(const Descriptor& file, qint64 end) = 0;
+    virtual void giveBack(const Descriptor& file, const Range& hole) = 0;
+    virtual Status sync(const Descriptor& file) = 0;
+    virtual Status syncFolder(const Folder& folder) = 0;
+
+    virtual Status facts(const Descriptor& file, FileFacts& facts) = 0;
+    // Of the file a path names at the end of its links.
+    virtual Status factsOf(const QString& path, FileFacts& facts) = 0;
+    // Of what a name in the folder is itself, a link not followed.
+    virtual Status factsIn(const Folder& folder, const QString& name, FileFacts& facts) = 0;
+
+    // Gives an unnamed copy a name where none is: Exists otherwise.
+    virtual Status nameCopy(const Folder& folder, const Descriptor& copy, const QString& name) = 0;
+    // Moves the copy named from to a name where none is: Exists otherwise. The copy is closed first where
+    // the system needs it so.
+    virtual Status placeNew(const Folder& folder, const QString& from, const QString& to,
+                            Descriptor& copy) = 0;
+    virtual Status exchange(const Folder& folder, const QString& a, const QString& b) = 0;
+    // The copy named from takes the place of to; the copy is closed first where the system needs it so.
+    virtual Status replace(const Folder& folder, const QString& from, const QString& to,
+                           Descriptor& copy) = 0;
+    virtual Status remove(const Folder& folder, const QString& name) = 0;
+
+    // A note on the file itself that an extension from length from by count bytes is under way, so that
+    // the next save finds what a killed one left; Unsupported where the file system keeps no such note.
+    virtual Status markExtension(const Folder& folder, const QString& name, const Descriptor& file,
+                                 qint64 from, qint64 count) = 0;
+    // NotFound where there is no note.
+    virtual Status findExtension(const Folder& folder, const QString& name, const Descriptor& file,
+                                 qint64& from, qint64& count) = 0;
+    virtual void clearExtension(const Folder& folder, const QString& name, const Descriptor& file) = 0;
+};
+
+// The system's own.
+FilePrimitives& systemFiles();
 
 } // namespace toolkit::platform

@@ -1,6 +1,6 @@
 #include "toolkit/viewer/LineIndex.h"
 
-#include "toolkit/viewer/LineEnds.h"
+#include "toolkit/base/LineEnds.h"
 #include "toolkit/viewer/Utf8.h"
 
 #include <algorithm>
@@ -11,71 +11,130 @@ namespace {
 
 // Every 64th line start is kept; the others are found by scanning from the nearest kept one.
 constexpr qsizetype blockLines = 64;
-// Lines at least this long keep their end in the index, so that looking up their neighbours never scans
-// them.
 constexpr qsizetype longLineBytes = 16384;
 // A long line's UTF-16 units are kept for each piece of this many bytes.
 constexpr qsizetype chunkBytes = 1 << 16;
-constexpr qsizetype progressBytes = 1 << 24;
 
 } // namespace
 
-LineIndex::LineIndex(QByteArray bytes, void (*progress)()) : progress_(progress) {
-    const char* text = bytes.constData();
-    const qsizetype size = bytes.size();
-    textStart_ = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    qsizetype start = textStart_;
-    qsizetype line = 0;
-    qsizetype longestLength = 0;
+LineIndex::Found LineIndex::Scanner::scan(const char* text, qsizetype available, bool complete) {
+    Found found;
+    found.complete = complete;
+    if (!started_) {
+        // The byte-order mark is looked for once its three bytes are in.
+        if (available < 3 && !complete)
+            return found;
+        textStart_ = available >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+        at_ = start_ = textStart_;
+        started_ = true;
+    }
+    // Short of the end, the last line end or character may not be all in yet.
+    qsizetype limit = available;
+    if (!complete) {
+        limit = std::max(at_, available - 3);
+        while (limit > at_ && isUtf8Continuation(uchar(text[limit])))
+            --limit;
+    }
     const auto ended = [&](qsizetype end, qsizetype next) {
-        if (end - start > longestLength) {
-            longestLength = end - start;
-            longest_ = line;
+        if (end - start_ > longestLength_) {
+            longestLength_ = end - start_;
+            longest_ = line_;
         }
-        if (end - start >= longLineBytes)
-            longLines_.push_back(LongLine{line, Span{start, end, next}, {}});
-        ++line;
-        if (line % blockLines == 0)
-            blockStarts_.push_back(next);
-        start = next;
+        if (end - start_ >= longLineBytes)
+            found.longLines.push_back(LongSpan{line_, Span{start_, end, next}});
+        ++line_;
+        if (line_ % blockLines == 0)
+            found.blockStarts.push_back(next);
+        start_ = next;
     };
     // Every byte that may end a line is looked at once, sixteen at a time where the processor allows,
     // since files of many millions of lines are indexed whole.
-    qsizetype at = start;
+    qsizetype at = at_;
 #if defined(__SSE2__)
-    for (; at + 16 <= size; at += 16) {
-        if (progress && at % progressBytes == 0)
-            progress();
+    for (; at + 16 <= limit; at += 16) {
         for (unsigned bits = lineEndBits(text + at); bits; bits &= bits - 1) {
             const qsizetype end = at + __builtin_ctz(bits);
             // The LF of a CR LF and the bytes of a separator were taken with the line end they belong to.
-            if (end < start)
+            if (end < start_)
                 continue;
-            if (const int length = lineEndLength(text, end, size))
+            if (const int length = lineEndLength(text, end, available))
                 ended(end, end + length);
         }
     }
 #endif
-    for (; at < size; ++at) {
-        if (at < start)
+    for (; at < limit; ++at) {
+        if (at < start_)
             continue;
-        if (const int length = lineEndLength(text, at, size))
+        if (const int length = lineEndLength(text, at, available))
             ended(at, at + length);
     }
+    at_ = at;
+    found.textStart = textStart_;
+    // A line end found just before the limit may reach past it.
+    found.scanned = std::max(limit, start_);
+    found.lines = line_ + 1;
+    found.lastStart = start_;
     // The last line, empty after a last line end, has no end of its own.
-    if (size - start > longestLength)
-        longest_ = line;
-    if (size - start >= longLineBytes)
-        longLines_.push_back(LongLine{line, Span{start, size, size}, {}});
-    count_ = line + 1;
+    found.longest = found.scanned - start_ > longestLength_ ? line_ : longest_;
+    return found;
+}
+
+LineIndex::LineIndex(QByteArray bytes) {
+    Found found = Scanner().scan(bytes.constData(), bytes.size(), true);
     bytes_ = std::move(bytes);
+    complete_ = false;
+    add(std::move(found));
+}
+
+LineIndex LineIndex::arriving(QByteArray room) {
+    LineIndex index;
+    index.bytes_ = std::move(room);
+    index.complete_ = false;
+    return index;
+}
+
+void LineIndex::add(Found found) {
+    // The last line as it was is dropped from the long lines and comes back as it is now, with the counts
+    // of its units that cannot change.
+    std::vector<qsizetype> lastUnits;
+    const qsizetype lastBefore = count_ - 1;
+    if (!longLines_.empty() && longLines_.back().line == lastBefore) {
+        const LongLine& last = longLines_.back();
+        const qsizetype length = last.span.end - last.span.start;
+        lastUnits = std::move(last.chunkUnits);
+        lastUnits.resize(
+            std::min<size_t>(lastUnits.size(), size_t(std::max<qsizetype>(0, length - 4) / chunkBytes + 1)));
+        longLines_.pop_back();
+    }
+    const auto keep = [&](const LongSpan& each) {
+        LongLine line{each.line, each.span, {}};
+        if (each.line == lastBefore)
+            line.chunkUnits = std::move(lastUnits);
+        longLines_.push_back(std::move(line));
+    };
+    for (const LongSpan& each : found.longLines)
+        keep(each);
+    const qsizetype last = found.lines - 1;
+    const qsizetype end = found.scanned;
+    if (end - found.lastStart >= longLineBytes)
+        keep(LongSpan{last, Span{found.lastStart, end, end}});
+    blockStarts_.insert(blockStarts_.end(), found.blockStarts.begin(), found.blockStarts.end());
+    textStart_ = found.textStart;
+    size_ = end;
+    complete_ = found.complete;
+    count_ = found.lines;
+    longest_ = found.longest;
+    lastLine_ = -1;
+    plainLength_ = -1;
+    plainBlock_ = -1;
+    plainLineStarts_.clear();
 }
 
 LineIndex::Span LineIndex::span(qsizetype line) const {
     if (line == lastLine_)
         return lastSpan_;
     const char* text = bytes_.constData();
-    const qsizetype size = bytes_.size();
+    const qsizetype size = size_;
     const qsizetype block = line / blockLines;
     qsizetype current = block * blockLines;
     qsizetype at = blockStart(block);
@@ -123,7 +182,8 @@ QString LineIndex::plainText(const QByteArray& bytes, qsizetype start, qsizetype
         if (lineEnd == end)
             break;
         text += u'\n';
-        at = lineEnd + lineEndLength(data, lineEnd, bytes.size());
+        // Past end the bytes may still be arriving.
+        at = lineEnd + lineEndLength(data, lineEnd, end);
     }
     return text;
 }
@@ -202,16 +262,7 @@ qsizetype LineIndex::plainStart(qsizetype line) const {
         for (const char* at = data + from;
              (at = static_cast<const char*>(std::memchr(at, '\r', size_t(data + to - at)))); ++at)
             pairs += at + 1 < data + to && at[1] == '\n';
-        qsizetype units = plainBlockStarts_.back() - pairs;
-        for (qsizetype at = from; at < to;) {
-            const qsizetype slice =
-                to - at <= progressBytes ? to : utf8CharStart(data, at + progressBytes, to);
-            units += utf16Length(data + at, slice - at);
-            at = slice;
-            if (progress_)
-                progress_();
-        }
-        plainBlockStarts_.push_back(units);
+        plainBlockStarts_.push_back(plainBlockStarts_.back() - pairs + utf16Length(data + from, to - from));
     }
     return plainBlockStarts_[size_t(block)];
 }

@@ -34,10 +34,53 @@ public:
         qsizetype next = 0;
     };
 
+    // A line at least this long keeps its end in the index, so that looking up its neighbours never scans
+    // it.
+    struct LongSpan {
+        qsizetype line = 0;
+        Span span;
+    };
+
+    // What indexing found in a text's first bytes since it was last asked, up to the place it got to.
+    struct Found {
+        qsizetype textStart = 0;
+        // The bytes indexed; the last line runs up to here, unless the text is complete.
+        qsizetype scanned = 0;
+        qsizetype lines = 1;
+        qsizetype lastStart = 0;
+        std::vector<qsizetype> blockStarts;
+        std::vector<LongSpan> longLines;
+        qsizetype longest = 0;
+        bool complete = false;
+    };
+
+    // Indexes a text as its bytes arrive, so that the view can show the lines before the last byte is in.
+    class Scanner {
+    public:
+        // What the first available bytes of text hold past what was found before. Short of complete, it
+        // stops a few bytes before available, where no line end or character can be cut in two.
+        Found scan(const char* text, qsizetype available, bool complete);
+
+    private:
+        bool started_ = false;
+        qsizetype textStart_ = 0;
+        qsizetype at_ = 0;
+        qsizetype start_ = 0;
+        qsizetype line_ = 0;
+        qsizetype longest_ = 0;
+        qsizetype longestLength_ = 0;
+    };
+
     LineIndex() = default;
-    // A leading byte-order mark is skipped. Running out of memory throws before anything is kept. While
-    // it indexes or counts a text whole, progress is called after every 16 MiB.
-    explicit LineIndex(QByteArray bytes, void (*progress)() = nullptr);
+    // A leading byte-order mark is skipped. Running out of memory throws before anything is kept.
+    explicit LineIndex(QByteArray bytes);
+    // A text that arrives: room has space for all of its bytes, and add takes in what a Scanner found in
+    // them so far. Lines that were whole before stay as they were; the last one grows.
+    static LineIndex arriving(QByteArray room);
+    void add(Found found);
+    // The bytes indexed so far: all of them once complete.
+    qsizetype size() const { return size_; }
+    bool complete() const { return complete_; }
 
     const QByteArray& bytes() const { return bytes_; }
     qsizetype lineCount() const { return count_; }
@@ -79,7 +122,8 @@ private:
     const std::vector<qsizetype>& plainLineStarts(qsizetype block) const;
 
     QByteArray bytes_;
-    void (*progress_)() = nullptr;
+    qsizetype size_ = 0;
+    bool complete_ = true;
     qsizetype textStart_ = 0;
     qsizetype count_ = 1;
     // Where lines 64, 128, 192 and so on start; line 0 starts at textStart_.

@@ -13,7 +13,7 @@
 namespace toolkit {
 namespace {
 
-constexpr qsizetype wholeLineBytes = 4096;
+constexpr qsizetype wholeLineBytes = 1024;
 constexpr qsizetype pieceBytes = 512;
 // How far back from its multiple of the piece length a piece's start looks for a word to start at.
 constexpr qsizetype wordSearchBytes = 256;
@@ -36,6 +36,38 @@ bool joinsPrevious(char32_t c) {
         return c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0x1F3FB && c <= 0x1F3FF) ||
                (c >= 0xE0020 && c <= 0xE007F);
     }
+}
+
+// Shaping a letter with thousands of marks stacked on it takes the text engine most of a second per line;
+// no script stacks more than a few, so the ones past this many are not drawn. They stay in the text.
+constexpr int marksDrawn = 16;
+
+// Leaves out of a piece's text the marks past marksDrawn in a row, and their units.
+void dropStackedMarks(QString& text, std::vector<int>& units) {
+    if (units.empty())
+        return;
+    qsizetype kept = 0;
+    int inARow = 0;
+    for (qsizetype at = 0; at < text.size();) {
+        const bool pair = text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate();
+        const qsizetype length = pair ? 2 : 1;
+        const char32_t c = pair ? QChar::surrogateToUcs4(text[at], text[at + 1]) : text[at].unicode();
+        // A piece that starts with marks goes on with those of the piece before it, which drew its share.
+        inARow = joinsPrevious(c) ? (at == 0 ? marksDrawn : inARow) + 1 : 0;
+        if (inARow <= marksDrawn) {
+            for (qsizetype unit = at; unit < at + length; ++unit) {
+                text[kept] = text[unit];
+                units[size_t(kept)] = units[size_t(unit)];
+                ++kept;
+            }
+        }
+        at += length;
+    }
+    if (kept == text.size())
+        return;
+    units[size_t(kept)] = units.back();
+    units.resize(size_t(kept) + 1);
+    text.truncate(kept);
 }
 
 bool isRightToLeftLetter(char32_t c) {
@@ -63,6 +95,17 @@ LineLayout::LineLayout(const LineIndex& index) : index_(index) { pieces_.setMaxC
 void LineLayout::clear() {
     pieces_.clear();
     directionLine_ = -1;
+}
+
+void LineLayout::forget(qsizetype line) {
+    // The cache holds at most some thousand pieces, so looking through its keys costs little.
+    const QList<std::pair<qsizetype, qsizetype>> keys = pieces_.keys();
+    for (const auto& key : keys) {
+        if (key.first == line)
+            pieces_.remove(key);
+    }
+    if (line == directionLine_)
+        directionLine_ = -1;
 }
 
 void LineLayout::setFont(const QFont& font) {
@@ -159,6 +202,7 @@ const LineLayout::Piece& LineLayout::piece(qsizetype line, qsizetype index) cons
     made->end = pieceEnd(line, index);
     QString text;
     appendUtf8(text, index_.lineData(line) + made->start, made->end - made->start, &made->units);
+    dropStackedMarks(text, made->units);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTabStopDistance(tabStop_);

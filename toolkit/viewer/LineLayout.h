@@ -13,7 +13,8 @@ namespace toolkit {
 
 // Where the lines of a LineIndex stand on the screen, horizontally in pieces and vertically in rows.
 //
-// - A line of up to 4096 bytes is one piece, laid out whole by QTextLayout and measured exactly.
+// - A line of up to 1024 bytes is one piece, laid out whole by QTextLayout and measured exactly. Laying
+//   out a page of longer lines whole, in scripts that join and reorder, takes longer than a frame.
 // - A longer line is cut into pieces of about 512 bytes, in the order of its bytes, that cover it without
 //   a gap. A piece starts at its multiple of 512 bytes or less than 512 bytes before it, never inside a
 //   character nor between a character and its marks, and where it can at a word of the line's own
@@ -54,6 +55,8 @@ public:
 
     // Forgets every piece: the index's text or the font changed.
     void clear();
+    // Forgets the pieces of one line, which grew as more of the text arrived.
+    void forget(qsizetype line);
     void setFont(const QFont& font);
     const QFont& font() const { return font_; }
     qreal averageCharWidth() const { return averageCharWidth_; }

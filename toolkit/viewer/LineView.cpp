@@ -1,9 +1,11 @@
 #include "toolkit/viewer/LineView.h"
 
-#include "toolkit/viewer/BusyCursor.h"
+#include "toolkit/io/UserFile.h"
 #include "toolkit/viewer/LineViewAccessible.h"
+#include "toolkit/viewer/Reading.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -16,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTextBoundaryFinder>
@@ -34,6 +37,8 @@ constexpr qsizetype copiedAtOnce = 1 << 20;
 // The horizontal scroll bar's range stays well inside an int; wider content is scaled to fit it.
 constexpr qreal scrollRange = 1 << 30;
 constexpr int autoScrollInterval = 50;
+// A read that takes longer than this shows its progress; a shorter one would only flash it.
+constexpr int progressDelay = 100;
 // The same margin around the text as QPlainTextEdit's document margin.
 constexpr int margin = 4;
 
@@ -52,11 +57,21 @@ public:
     bool hasFormat(const QString& mimeType) const override { return formats().contains(mimeType); }
 
 protected:
-    // Built anew for each paste rather than kept: the text of a huge selection takes twice its bytes.
-    QVariant retrieveData(const QString& mimeType, QMetaType) const override {
+    // Another program asks for bytes, and gets the text's own, handed over without a copy: converting a
+    // selection of hundreds of megabytes would hold up the window for a second and take three times its
+    // size. QByteArray has no public way to share a part of another's bytes; its data pointer does, and
+    // keeps the whole alive for as long as the clipboard sends the part. A text asked for within the
+    // program is built anew for each paste rather than kept, with its line ends read as "\n".
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
         if (!hasFormat(mimeType))
             return QVariant();
-        return LineIndex::plainText(bytes_, start_, end_);
+        if (type.id() != QMetaType::QByteArray)
+            return LineIndex::plainText(bytes_, start_, end_);
+        QByteArray whole = bytes_;
+        QByteArray::DataPointer part = whole.data_ptr();
+        part.ptr += start_;
+        part.size = end_ - start_;
+        return QByteArray(std::move(part));
     }
 
 private:
@@ -80,13 +95,14 @@ LineView::LineView(QWidget* parent) : QAbstractScrollArea(parent) {
 
 LineView::~LineView() = default;
 
-void LineView::setUtf8(QByteArray bytes) {
+void LineView::forgetText() {
+    reading_.reset();
+    hideProgress();
     // The selection a middle click pastes is the view's own and goes with its text, bytes and all; what
     // the user copied stays on the clipboard. Asking the clipboard would cost a round trip to the X
     // server, at start-up too.
     if (sharedSelection_)
         QGuiApplication::clipboard()->clear(QClipboard::Selection);
-    // Emptied first, so that running out of memory while indexing leaves an empty view and no half index.
     layout_.clear();
     index_ = LineIndex();
     anchor_ = caret_ = TextPosition();
@@ -94,10 +110,15 @@ void LineView::setUtf8(QByteArray bytes) {
     widest_ = 0;
     top_ = 0;
     horizontalScrollBar()->setValue(0);
+}
+
+void LineView::setUtf8(QByteArray bytes) {
+    // Emptied first, so that running out of memory while indexing leaves an empty view and no half index.
+    forgetText();
     try {
-        index_ = LineIndex(std::move(bytes), BusyCursor::poll);
-        // A screen reader's first question would count the whole text; it is counted now instead, while
-        // the busy cursor shows, so that every question answers at once.
+        index_ = LineIndex(std::move(bytes));
+        // A screen reader's first question would count the whole text; it is counted now instead, so
+        // that every question answers at once.
         if (QAccessible::isActive())
             index_.plainLength();
     } catch (...) {
@@ -109,6 +130,92 @@ void LineView::setUtf8(QByteArray bytes) {
     viewport()->update();
     // Only the caret's return to the start is announced: an update event would carry the whole text.
     announceCaret();
+}
+
+void LineView::read(UserFile& source, std::function<void()> failed) {
+    platform::Descriptor file;
+    qint64 size = 0;
+    if (!source.handOver(file, size)) {
+        setUtf8(source.readAll());
+        return;
+    }
+    forgetText();
+    updateScrollBars();
+    viewport()->update();
+    reading_ = std::make_unique<Reading>(
+        std::move(file), size, [this](LineIndex::Found found) { arrived(std::move(found)); },
+        [this, failed = std::move(failed)] {
+            // Called from the reading itself, which goes once the call has returned.
+            reading_.release()->deleteLater();
+            forgetText();
+            updateScrollBars();
+            viewport()->update();
+            failed();
+        },
+        nullptr);
+    index_ = LineIndex::arriving(reading_->bytes());
+    progressTimer_.start(progressDelay, this);
+}
+
+void LineView::showProgress() {
+    if (!progress_) {
+        progress_ = new QProgressBar(this);
+        progress_->setRange(0, 1000);
+        progress_->setFormat(QStringLiteral("%p %"));
+        progress_->setFocusPolicy(Qt::NoFocus);
+    }
+    progress_->setValue(int(index_.size() * 1000 / std::max<qint64>(1, reading_->size())));
+    setViewportMargins(0, 0, 0, progress_->sizeHint().height());
+    placeProgress();
+    progress_->show();
+}
+
+void LineView::hideProgress() {
+    progressTimer_.stop();
+    if (!progress_ || progress_->isHidden())
+        return;
+    progress_->hide();
+    setViewportMargins(0, 0, 0, 0);
+}
+
+void LineView::arrived(LineIndex::Found found) {
+    const qsizetype lastBefore = lineCount() - 1;
+    const bool complete = found.complete;
+    index_.add(std::move(found));
+    layout_.forget(lastBefore);
+    updateScrollBars();
+    viewport()->update();
+    if (progress_ && !progress_->isHidden())
+        progress_->setValue(int(index_.size() * 1000 / std::max<qint64>(1, reading_->size())));
+    if (complete) {
+        // Called from the reading itself, which goes once the call has returned.
+        reading_.release()->deleteLater();
+        hideProgress();
+        if (QAccessible::isActive())
+            index_.plainLength();
+    }
+}
+
+void LineView::placeProgress() {
+    if (!progress_)
+        return;
+    const QRect text = viewport()->geometry();
+    progress_->setGeometry(text.left(), text.bottom() + 1, text.width(), progress_->sizeHint().height());
+}
+
+void LineView::takeFocus() {
+    // Another text shown while the view is open keeps the place the focus came from first.
+    QWidget* focused = QApplication::focusWidget();
+    if (!focusedBefore_ && focused != this)
+        focusedBefore_ = focused;
+    setFocus(Qt::OtherFocusReason);
+}
+
+void LineView::giveFocusBack() {
+    QWidget* before = focusedBefore_;
+    focusedBefore_ = nullptr;
+    if (before && before->isVisible() && before->isEnabled())
+        before->setFocus(Qt::OtherFocusReason);
 }
 
 void LineView::setPlainText(const QString& text) { setUtf8(text.toUtf8()); }
@@ -157,7 +264,8 @@ QRect LineView::characterRect(TextPosition position) const {
 }
 
 TextPosition LineView::positionAt(QPoint point) const {
-    const int y = point.y() - margin;
+    // Counted wider than an int, so that a point at the int's edge cannot overflow.
+    const qsizetype y = qsizetype(point.y()) - margin;
     const qsizetype row = y >= 0 ? y / rowHeight_ : -((rowHeight_ - 1 - y) / rowHeight_);
     const qsizetype line = top_ + row;
     // Beyond the first or the last line, the mouse means the start or the end of the text.
@@ -165,7 +273,7 @@ TextPosition LineView::positionAt(QPoint point) const {
         return TextPosition();
     if (line >= lineCount())
         return index_.end();
-    return TextPosition{line, layout_.columnAt(line, point.x() - margin, scrollX())};
+    return TextPosition{line, layout_.columnAt(line, qreal(point.x()) - margin, scrollX())};
 }
 
 bool LineView::event(QEvent* event) {
@@ -233,7 +341,10 @@ void LineView::paintLine(QPainter& painter, qsizetype line, int y, qreal left, q
     noteWidth(layout_.lineWidth(line, false));
 }
 
-void LineView::resizeEvent(QResizeEvent*) { updateScrollBars(); }
+void LineView::resizeEvent(QResizeEvent*) {
+    placeProgress();
+    updateScrollBars();
+}
 
 void LineView::scrollContentsBy(int, int dy) {
     // The user moved the vertical bar; a top line the view set itself stays exact.
@@ -243,6 +354,11 @@ void LineView::scrollContentsBy(int, int dy) {
 }
 
 void LineView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && escape_) {
+        escape_();
+        event->accept();
+        return;
+    }
     if (event->matches(QKeySequence::Copy)) {
         copy();
         event->accept();
@@ -377,6 +493,10 @@ void LineView::timerEvent(QTimerEvent* event) {
     if (event->timerId() == caretTimer_.timerId()) {
         caretShown_ = !caretShown_;
         viewport()->update(cursorRect());
+    } else if (event->timerId() == progressTimer_.timerId()) {
+        progressTimer_.stop();
+        if (reading_)
+            showProgress();
     } else if (event->timerId() == autoScrollTimer_.timerId()) {
         if (selecting_)
             moveCaret(positionAt(lastMouse_), true);

@@ -8,12 +8,18 @@
 #include <QPoint>
 #include <QPointer>
 
+#include <functional>
+#include <memory>
 #include <utility>
 
 class QMimeData;
 class QPainter;
+class QProgressBar;
 
 namespace toolkit {
+
+class Reading;
+class UserFile;
 
 // A read-only view of plain text: the widget over a LineIndex of the text's bytes and a LineLayout of
 // what is on screen. It decodes and lays out only what shows, so that a text of any length and any
@@ -29,6 +35,12 @@ public:
     // If indexing runs out of memory the view is left empty and the exception goes on to the caller; an
     // empty array gives all the memory back.
     void setUtf8(QByteArray bytes);
+    // Shows the file a reader has open, as setUtf8 shows bytes: a file of a known size is read and indexed
+    // on a thread of its own while the view shows what has arrived, with a line below the text that tells
+    // how far the read has come; a read error empties the view and calls failed. A file the system makes as
+    // it is read is read here and now. Showing other text, or none, cancels the read at once.
+    void read(UserFile& source, std::function<void()> failed);
+    bool reading() const { return reading_ != nullptr; }
     void setPlainText(const QString& text);
     // The text with every line end read as "\n".
     QString toPlainText() const;
@@ -50,6 +62,13 @@ public:
     // The box a character takes in the viewport, the line end included; and the place at a point.
     QRect characterRect(TextPosition position) const;
     TextPosition positionAt(QPoint point) const;
+    // Takes the keyboard focus and notes where it came from; gives it back there, if that is still there
+    // to take it.
+    void takeFocus();
+    void giveFocusBack();
+    // What Escape does in the view.
+    void setEscape(std::function<void()> escape) { escape_ = std::move(escape); }
+
     // The word, grapheme or sentence around a place, by QTextBoundaryFinder's kind.
     std::pair<TextPosition, TextPosition> itemAt(TextPosition position, int kind) const {
         return layout_.itemAt(position, kind);
@@ -105,6 +124,11 @@ private:
     void selectWordAt(TextPosition position);
     void offerSelection() const;
     void announceCaret() const;
+    void forgetText();
+    void arrived(LineIndex::Found found);
+    void placeProgress();
+    void showProgress();
+    void hideProgress();
 
     LineIndex index_;
     LineLayout layout_{index_};
@@ -129,6 +153,12 @@ private:
     mutable bool widthGrew_ = false;
     // The selection to paste that shares the text's bytes, while the clipboard still holds it.
     mutable QPointer<QMimeData> sharedSelection_;
+
+    std::unique_ptr<Reading> reading_;
+    QProgressBar* progress_ = nullptr;
+    QBasicTimer progressTimer_;
+    QPointer<QWidget> focusedBefore_;
+    std::function<void()> escape_;
 };
 
 } // namespace toolkit

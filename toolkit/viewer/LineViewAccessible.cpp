@@ -87,7 +87,7 @@ public:
         if (position.column == index().lineLength(position.line)) {
             // The line end is an item of its own.
             *startOffset = at;
-            *endOffset = std::min(characterCount(), at + 1);
+            *endOffset = clampToInt(std::min<qsizetype>(characterCount(), qsizetype(at) + 1));
             return text(*startOffset, *endOffset);
         }
         const auto kind = boundary == QAccessible::CharBoundary   ? QTextBoundaryFinder::Grapheme
@@ -122,7 +122,10 @@ public:
         return QRect(view()->viewport()->mapToGlobal(inViewport.topLeft()), inViewport.size());
     }
     int offsetAtPoint(const QPoint& point) const override {
-        return offset(view()->positionAt(view()->viewport()->mapFromGlobal(point)));
+        // Mapping a point far off the screen would overflow; such a point is as good as one just off it.
+        constexpr int far = 1 << 24;
+        const QPoint near(std::clamp(point.x(), -far, far), std::clamp(point.y(), -far, far));
+        return offset(view()->positionAt(view()->viewport()->mapFromGlobal(near)));
     }
     void scrollToSubstring(int startIndex, int) override { setCursorPosition(startIndex); }
     QString attributes(int, int* startOffset, int* endOffset) const override {
@@ -138,15 +141,24 @@ private:
 
     // The text from start to end, or as much of it around at as one answer carries; start and end become
     // the offsets of what it holds.
+    // Offsets beyond the text mean its ends; the sums are made wider than an int, whatever is asked.
     QString bounded(int at, int* start, int* end) const {
-        if (*start >= *end)
+        const qsizetype length = index().plainLength();
+        qsizetype first = std::clamp<qsizetype>(*start, 0, length);
+        qsizetype last = std::clamp<qsizetype>(*end, 0, length);
+        if (first >= last) {
+            *start = *end = clampToInt(first);
             return QString();
-        if (*end - *start > readAtOnce) {
-            *start = std::clamp(at - readAtOnce / 2, *start, *end - readAtOnce);
-            *end = *start + readAtOnce;
         }
-        const TextPosition from = index().plainPosition(*start);
-        const TextPosition to = index().plainPosition(*end);
+        if (last - first > readAtOnce) {
+            first = std::clamp<qsizetype>(qsizetype(at) - readAtOnce / 2, first, last - readAtOnce);
+            last = first + readAtOnce;
+        }
+        const TextPosition from = index().plainPosition(first);
+        TextPosition to = index().plainPosition(last);
+        // A place is never inside a character: one that would part a surrogate pair ends before it.
+        if (index().plainOffset(to) - index().plainOffset(from) > readAtOnce)
+            to = index().plainPosition(last - 1);
         *start = offset(from);
         *end = offset(to);
         return index().text(from, to);

@@ -7,6 +7,12 @@ namespace toolkit::platform {
 
 // A Windows without one of the fonts (Wine has none of Microsoft's) gets the stand-in, which measures the
 // same, rather than whichever face Qt would fall back to.
-bool drawsFontFamily(const QString& family) { return QFontDatabase::hasFamily(family); }
+QStringList drawnFontFamilies(const QStringList& families) {
+    QStringList drawn;
+    for (const QString& family : families)
+        if (QFontDatabase::hasFamily(family))
+            drawn << family;
+    return drawn;
+}
 
 } // namespace toolkit::platform

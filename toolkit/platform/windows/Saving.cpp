@@ -1,363 +1,403 @@
 #include "toolkit/platform/Saving.h"
 
-#include "toolkit/base/Exceptions.h"
-#include "toolkit/platform/LockWait.h"
 #include "toolkit/platform/windows/DiskFile.h"
 
-#include <QRandomGenerator>
+#include <QDir>
+
+#include <aclapi.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
-#include <utility>
+
+// Windows' side of saving: each primitive is one call of the system's or a short loop of them; what they
+// are for, and the order they go in, is the save's own (toolkit/io/FileSave.cpp). Names are given by full
+// path, as Windows takes them; a folder is its path.
 
 namespace toolkit::platform {
 namespace {
 
-[[noreturn]] void fail(const QString& path, const char* what, DWORD error) {
-    throw IOException(QString("cannot %1 %2: %3").arg(what, path, errorText(error)).toStdString());
-}
-
 // The whole file, and everything past its end that an append may reach.
 constexpr DWORD everyByte = MAXDWORD;
+// The stream beside a file's content that notes an extension under way.
+const wchar_t* const extensionStream = L":mensurio.extending";
 
-// An exclusive lock on every byte of an open file, let go when it ends. Windows' locks bind every
-// program, so another program reading the file waits out the few milliseconds a record takes.
-class ExclusiveLock {
-public:
-    explicit ExclusiveLock(HANDLE file) : file_(file) {}
-    ExclusiveLock(const ExclusiveLock&) = delete;
-    ExclusiveLock& operator=(const ExclusiveLock&) = delete;
-    ~ExclusiveLock() { release(); }
-
-    bool take() {
-        held_ = takeWithinThreeSeconds([this] {
-            OVERLAPPED whole{};
-            if (LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, everyByte,
-                           everyByte, &whole))
-                return LockTry::Taken;
-            return GetLastError() == ERROR_LOCK_VIOLATION ? LockTry::HeldByAnother : LockTry::Failed;
-        });
-        return held_;
-    }
-
-    void release() {
-        OVERLAPPED whole{};
-        if (std::exchange(held_, false))
-            UnlockFileEx(file_, 0, everyByte, everyByte, &whole);
-    }
-
-private:
-    HANDLE file_;
-    bool held_ = false;
+struct Meaning {
+    DWORD error;
+    Failure failure;
 };
 
-bool writeAll(HANDLE file, const char* data, qint64 size, qint64 offset) {
-    while (size > 0) {
-        OVERLAPPED at{};
-        at.Offset = DWORD(offset);
-        at.OffsetHigh = DWORD(offset >> 32);
-        DWORD written = 0;
-        if (!WriteFile(file, data, DWORD(std::min<qint64>(size, 1 << 30)), &written, &at))
-            return false;
-        if (written == 0) {
-            SetLastError(ERROR_DISK_FULL);
-            return false;
-        }
-        data += written;
-        size -= written;
-        offset += written;
-    }
-    return true;
-}
-
-bool readAll(HANDLE file, char* data, qint64 size, qint64 offset) {
-    while (size > 0) {
-        OVERLAPPED at{};
-        at.Offset = DWORD(offset);
-        at.OffsetHigh = DWORD(offset >> 32);
-        DWORD read = 0;
-        if (!ReadFile(file, data, DWORD(std::min<qint64>(size, 1 << 30)), &read, &at))
-            return false;
-        if (read == 0) {
-            SetLastError(ERROR_HANDLE_EOF);
-            return false;
-        }
-        data += read;
-        size -= read;
-        offset += read;
-    }
-    return true;
-}
-
-qint64 sizeOf(HANDLE file) {
-    LARGE_INTEGER size{};
-    return GetFileSizeEx(file, &size) ? size.QuadPart : -1;
-}
-
-bool cutTo(HANDLE file, qint64 size) {
-    LARGE_INTEGER at{};
-    at.QuadPart = size;
-    return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && SetEndOfFile(file);
-}
-
-bool sameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
-    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-           a.nFileIndexLow == b.nFileIndexLow;
-}
-
-// A new file beside the one it will replace, so that putting it in place stays on one volume, with the
-// attributes given.
-Descriptor makeCopyBeside(const std::wstring& path, DWORD attributes, std::wstring& copyPath) {
-    static const wchar_t letters[] = L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::wstring name = path + L'.';
-        for (int i = 0; i < 6; ++i)
-            name += letters[QRandomGenerator::global()->bounded(int(std::size(letters) - 1))];
-        const HANDLE handle =
-            CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
-        if (handle != INVALID_HANDLE_VALUE) {
-            copyPath = name;
-            return Descriptor(reinterpret_cast<Descriptor::Handle>(handle));
-        }
-        if (GetLastError() != ERROR_FILE_EXISTS)
-            break;
-    }
-    return Descriptor();
-}
-
-// The file a symbolic link or junction leads to, in the \\?\ form.
-std::wstring finalPath(HANDLE file) {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetFinalPathNameByHandleW(file, path.data(), DWORD(path.size()),
-                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (length == 0)
-            return {};
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(length);
-    }
-}
-
-} // namespace
-
-struct FileSave::Target {
-    bool appending = false;
-    QString shownPath;     // as the user gave it, for the messages
-    std::wstring path;     // the file that takes the text, a symbolic link followed when replacing
-    Descriptor file;       // the file appended to, or the old file to replace
-    bool readable = false; // rewriting in place reads back the bytes it overwrites, to put them back
-    std::wstring copyPath; // the new file beside the old one that takes its place on commit
-    Descriptor copy;
-
-    Target() = default;
-    Target(const Target&) = delete;
-    Target& operator=(const Target&) = delete;
-    ~Target() {
-        if (!copyPath.empty()) {
-            copy.close();
-            DeleteFileW(copyPath.c_str());
-        }
-    }
+const Meaning meanings[] = {
+    {ERROR_FILE_NOT_FOUND, Failure::NotFound},
+    {ERROR_PATH_NOT_FOUND, Failure::NotFound},
+    {ERROR_FILE_EXISTS, Failure::Exists},
+    {ERROR_ALREADY_EXISTS, Failure::Exists},
+    {ERROR_DIRECTORY, Failure::NotPlainFile},
+    {ERROR_BAD_FILE_TYPE, Failure::NotPlainFile},
+    {ERROR_ACCESS_DENIED, Failure::NoPermission},
+    {ERROR_WRITE_PROTECT, Failure::NoPermission},
+    {ERROR_INVALID_OWNER, Failure::NoPermission},
+    {ERROR_DISK_FULL, Failure::NoRoom},
+    {ERROR_HANDLE_DISK_FULL, Failure::NoRoom},
+    {ERROR_LOCK_VIOLATION, Failure::HeldByAnother},
+    {ERROR_NOT_SUPPORTED, Failure::Unsupported},
+    {ERROR_INVALID_FUNCTION, Failure::Unsupported},
+    {ERROR_CRC, Failure::Io},
+    {ERROR_IO_DEVICE, Failure::Io},
+    {ERROR_HANDLE_EOF, Failure::Io},
 };
 
-namespace {
-
-[[noreturn]] void fail(const FileSave::Target& target, const char* what, DWORD error) {
-    fail(target.shownPath, what, error);
+Failure failureOf(DWORD error) {
+    for (const Meaning& meaning : meanings)
+        if (meaning.error == error)
+            return meaning.failure;
+    return error == ERROR_SUCCESS ? Failure::None : Failure::Other;
 }
 
-void openForAppending(FileSave::Target& target) {
-    target.appending = true;
-    target.file = openDiskFile(target.path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
-    if (!target.file)
-        fail(target, "open", GetLastError());
+Status ok() { return {}; }
+Status failed(DWORD error) { return {failureOf(error), long(error)}; }
+Status lastError() { return failed(GetLastError()); }
+Status checked(BOOL result) { return result ? ok() : lastError(); }
+
+std::wstring entry(const Folder& folder, const QString& name) {
+    return diskPath(QDir(folder.path).filePath(name));
 }
 
-void openForReplacing(FileSave::Target& target) {
-    // A read-only file, like one the user may not write, is not replaced.
-    Descriptor old = openDiskFile(target.path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
-    target.readable = bool(old);
-    if (!old && GetLastError() == ERROR_ACCESS_DENIED)
-        old = openDiskFile(target.path, GENERIC_WRITE, OPEN_EXISTING);
-    if (!old && GetLastError() != ERROR_FILE_NOT_FOUND)
-        fail(target, "open", GetLastError());
-    target.file = std::move(old);
-    // The file a symbolic link names is replaced, not the link.
-    if (target.file) {
-        if (const std::wstring real = finalPath(handleOf(target.file)); !real.empty())
-            target.path = real;
-    }
+Descriptor adopt(HANDLE handle) {
+    return Descriptor(handle == INVALID_HANDLE_VALUE ? Descriptor::none
+                                                     : reinterpret_cast<Descriptor::Handle>(handle));
+}
 
-    // The replacement keeps the old file's attributes; ReplaceFileW would carry them over on Windows, but
-    // Wine's does not.
-    DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+// Looks at a name as it is, a link not followed, without keeping anyone else from anything.
+Descriptor openToLook(const std::wstring& path) {
+    return adopt(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+Status factsFrom(const Descriptor& file, FileFacts& facts) {
     BY_HANDLE_FILE_INFORMATION information{};
-    if (target.file && GetFileInformationByHandle(handleOf(target.file), &information))
-        attributes =
-            information.dwFileAttributes & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
-                                            FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
-    target.copy =
-        makeCopyBeside(target.path, attributes ? attributes : FILE_ATTRIBUTE_NORMAL, target.copyPath);
-    if (target.copy)
-        return;
-    // A folder that takes no new files still lets an existing file be rewritten in place.
-    if (target.file)
-        return;
-    // No copy fits beside a new file whose name is already as long as a name can be.
-    target.file = openDiskFile(target.path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
-    target.readable = true;
-    if (!target.file)
-        fail(target, "create", GetLastError());
+    if (!file || !GetFileInformationByHandle(handleOf(file), &information))
+        return lastError();
+    facts.id = QByteArray::number(qulonglong(information.dwVolumeSerialNumber)) + ':' +
+               QByteArray::number((qulonglong(information.nFileIndexHigh) << 32) | information.nFileIndexLow);
+    facts.size = (qint64(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+    facts.links = information.nNumberOfLinks;
+    return ok();
 }
 
-void append(FileSave::Target& target, const QByteArray& pending) {
-    for (int attempt = 0;; ++attempt) {
-        const HANDLE file = handleOf(target.file);
-        ExclusiveLock lock(file);
-        if (!lock.take())
-            fail(target, "lock", ERROR_LOCK_VIOLATION);
-        BY_HANDLE_FILE_INFORMATION opened{};
-        if (!GetFileInformationByHandle(file, &opened))
-            fail(target, "write", GetLastError());
-        // A record written into a file that was removed since it was opened would be lost unseen.
-        const Descriptor named = openDiskFile(target.path, FILE_READ_ATTRIBUTES, OPEN_EXISTING);
-        BY_HANDLE_FILE_INFORMATION found{};
-        if (!named || !GetFileInformationByHandle(handleOf(named), &found))
-            fail(target, "write", GetLastError());
-        if (!sameFile(opened, found)) {
-            // Another instance replaced the file meanwhile; the record belongs in the new one.
-            if (attempt == 3)
-                fail(target, "write", ERROR_FILE_INVALID);
-            lock.release();
-            target.file = openDiskFile(target.path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
-            if (!target.file)
-                fail(target, "open", GetLastError());
-            continue;
-        }
-        // Nobody else appends while the lock is held, so this writer's bytes begin at this length.
-        const qint64 length = sizeOf(file);
-        if (length < 0)
-            fail(target, "write", GetLastError());
-        if (!writeAll(file, pending.constData(), pending.size(), length) || !FlushFileBuffers(file)) {
-            const DWORD error = GetLastError();
-            // Only this writer's own bytes go; what others wrote before it stays.
-            if (cutTo(file, length))
-                FlushFileBuffers(file);
-            fail(target, "write", error);
-        }
-        break;
-    }
-    if (!target.file.close())
-        fail(target, "close", GetLastError());
+OVERLAPPED at(qint64 offset) {
+    OVERLAPPED position{};
+    position.Offset = DWORD(offset);
+    position.OffsetHigh = DWORD(offset >> 32);
+    return position;
 }
 
-void replaceWithCopy(FileSave::Target& target, const QByteArray& pending) {
-    const HANDLE copy = handleOf(target.copy);
-    if (!writeAll(copy, pending.constData(), pending.size(), 0) || !FlushFileBuffers(copy))
-        fail(target, "write", GetLastError());
-    if (!target.copy.close())
-        fail(target, "close", GetLastError());
-    if (!target.file) {
-        if (!MoveFileExW(target.copyPath.c_str(), target.path.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            fail(target, "create", GetLastError());
-        target.copyPath.clear();
-        return;
-    }
-    {
-        // An instance appending to the old file finishes first; one that comes later finds the new file.
-        ExclusiveLock lock(handleOf(target.file));
-        if (!lock.take())
-            fail(target, "lock", ERROR_LOCK_VIOLATION);
-        // ReplaceFileW gives the new file the old one's attributes, security and creation time.
-        if (!ReplaceFileW(target.path.c_str(), target.copyPath.c_str(), nullptr, 0, nullptr, nullptr)) {
-            const DWORD error = GetLastError();
-            if (error != ERROR_UNABLE_TO_MOVE_REPLACEMENT)
-                fail(target, "replace", error);
-            // The old file is gone already and the copy holds the only text: it goes in place as it is, or
-            // stays where it is.
-            if (!MoveFileExW(target.copyPath.c_str(), target.path.c_str(), MOVEFILE_WRITE_THROUGH)) {
-                const DWORD moveError = GetLastError();
-                const QString kept = QString::fromStdWString(target.copyPath);
-                target.copyPath.clear();
-                fail(target.shownPath + " (the text is kept in " + kept + ")", "replace", moveError);
-            }
-        }
-    }
-    target.copyPath.clear();
-    target.file.close();
+// Whether this process's user, or the owner it gives the files it makes, owns the file.
+bool ownedByThisUser(HANDLE file) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR security = nullptr;
+    if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                        &security) != ERROR_SUCCESS)
+        return false;
+    const std::unique_ptr<void, HLOCAL (*)(HLOCAL)> freed(security, LocalFree);
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return false;
+    const Descriptor tokenHandle(reinterpret_cast<Descriptor::Handle>(token));
+    alignas(TOKEN_USER) char user[256];
+    alignas(TOKEN_OWNER) char defaultOwner[256];
+    DWORD size = 0;
+    return (GetTokenInformation(token, TokenUser, user, sizeof user, &size) &&
+            EqualSid(owner, reinterpret_cast<TOKEN_USER*>(user)->User.Sid)) ||
+           (GetTokenInformation(token, TokenOwner, defaultOwner, sizeof defaultOwner, &size) &&
+            EqualSid(owner, reinterpret_cast<TOKEN_OWNER*>(defaultOwner)->Owner));
 }
 
-void replaceInPlace(FileSave::Target& target, const QByteArray& pending) {
-    const HANDLE file = handleOf(target.file);
-    {
-        ExclusiveLock lock(file);
-        if (!lock.take())
-            fail(target, "lock", ERROR_LOCK_VIOLATION);
-        const qint64 oldSize = sizeOf(file);
-        const qint64 newSize = pending.size();
-        if (oldSize < 0)
-            fail(target, "write", GetLastError());
-        if (!target.readable)
-            fail(target, "rewrite", ERROR_ACCESS_DENIED);
-        // Room for the larger of both contents comes first, so that no write below runs out of disk.
-        if (newSize > oldSize && !cutTo(file, newSize)) {
-            const DWORD error = GetLastError();
-            cutTo(file, oldSize);
-            fail(target, "make room in", error);
-        }
-        // The whole old content, not only what the new one covers: a failure after the file was cut short
-        // would otherwise leave its tail as zeros.
-        QByteArray old(oldSize, Qt::Uninitialized);
-        if (!readAll(file, old.data(), old.size(), 0)) {
-            const DWORD error = GetLastError();
-            cutTo(file, oldSize);
-            fail(target, "read", error);
-        }
-        // The new bytes are on the disk before the file is cut to their length.
-        if (!writeAll(file, pending.constData(), newSize, 0) || !FlushFileBuffers(file) ||
-            !cutTo(file, newSize) || !FlushFileBuffers(file)) {
-            const DWORD error = GetLastError();
-            // A disk that fails after its room was reserved gets the old bytes back, as far as it takes them.
-            writeAll(file, old.constData(), old.size(), 0);
-            cutTo(file, oldSize);
-            FlushFileBuffers(file);
-            fail(target, "write", error);
-        }
+class WindowsFiles final : public FilePrimitives {
+public:
+    Status open(const QString& path, bool readable, Descriptor& file) override {
+        file = openDiskFile(diskPath(path), readable ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE,
+                            OPEN_EXISTING);
+        return file ? ok() : lastError();
     }
-    if (!target.file.close())
-        fail(target, "close", GetLastError());
-}
+
+    Status createThroughLink(const QString& path, Descriptor& file) override {
+        const std::wstring name = diskPath(path);
+        const DWORD attributes = GetFileAttributesW(name.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            return failed(ERROR_FILE_NOT_FOUND);
+        file = openDiskFile(name, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
+        return file ? ok() : lastError();
+    }
+
+    Status pathOf(const Descriptor& file, QString& path) override {
+        std::wstring found(MAX_PATH, L'\0');
+        for (;;) {
+            const DWORD length = GetFinalPathNameByHandleW(handleOf(file), found.data(), DWORD(found.size()),
+                                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+            if (length == 0)
+                return lastError();
+            const bool fits = length < found.size();
+            found.resize(length);
+            if (fits)
+                break;
+        }
+        path = QString::fromStdWString(found);
+        if (path.startsWith(R"(\\?\UNC\)"))
+            path = R"(\\)" + path.mid(8);
+        else if (path.startsWith(R"(\\?\)"))
+            path = path.mid(4);
+        path = QDir::fromNativeSeparators(path);
+        return ok();
+    }
+
+    Status openFolder(const QString& path, Folder& folder) override {
+        folder.path = path;
+        folder.syncable = false;
+        const DWORD attributes = GetFileAttributesW(diskPath(path).c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            return lastError();
+        return attributes & FILE_ATTRIBUTE_DIRECTORY ? ok() : failed(ERROR_DIRECTORY);
+    }
+
+    Abilities abilities(const Folder&) override { return {false, false}; }
+
+    NameLimit nameLimit(const Folder&) override { return {255, true}; }
+
+    QStringList namesIn(const Folder& folder, const QString& prefix) override {
+        QStringList names;
+        WIN32_FIND_DATAW found{};
+        const HANDLE search = FindFirstFileW((entry(folder, prefix) + L'*').c_str(), &found);
+        for (bool more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileW(search, &found))
+            names << QString::fromWCharArray(found.cFileName);
+        if (search != INVALID_HANDLE_VALUE)
+            FindClose(search);
+        return names;
+    }
+
+    Status makeUnnamedCopy(const Folder&, Descriptor&) override { return failed(ERROR_NOT_SUPPORTED); }
+
+    Status makeCopy(const Folder& folder, const QString& name, Descriptor& copy) override {
+        // Shared with nobody, so that no other save takes it for one a killed save left.
+        copy = adopt(CreateFileW(entry(folder, name).c_str(),
+                                 GENERIC_READ | GENERIC_WRITE | WRITE_DAC | WRITE_OWNER, 0, nullptr,
+                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        return copy ? ok() : lastError();
+    }
+
+    Status openLeftCopy(const Folder& folder, const QString& name, Descriptor& copy) override {
+        copy = adopt(CreateFileW(entry(folder, name).c_str(), GENERIC_READ | READ_CONTROL,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        BY_HANDLE_FILE_INFORMATION information{};
+        if (copy &&
+            (GetFileType(handleOf(copy)) != FILE_TYPE_DISK ||
+             !GetFileInformationByHandle(handleOf(copy), &information) ||
+             (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+             !ownedByThisUser(handleOf(copy))))
+            copy.close();
+        return copy ? ok() : failed(ERROR_FILE_NOT_FOUND);
+    }
+
+    Status carryAccess(const Descriptor& old, const Descriptor& copy) override {
+        FILE_BASIC_INFO basic{};
+        if (!GetFileInformationByHandleEx(handleOf(old), FileBasicInfo, &basic, sizeof basic))
+            return lastError();
+        // Read-only would keep the copy from being written; a read-only file is never replaced anyway.
+        basic.FileAttributes &= FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+        if (basic.FileAttributes == 0)
+            basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+        basic.LastAccessTime.QuadPart = basic.LastWriteTime.QuadPart = basic.ChangeTime.QuadPart = 0;
+        if (!SetFileInformationByHandle(handleOf(copy), FileBasicInfo, &basic, sizeof basic))
+            return lastError();
+        PSID owner = nullptr;
+        PSID group = nullptr;
+        PACL access = nullptr;
+        PSECURITY_DESCRIPTOR security = nullptr;
+        const SECURITY_INFORMATION parts =
+            OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+        if (const DWORD error = GetSecurityInfo(handleOf(old), SE_FILE_OBJECT, parts, &owner, &group, &access,
+                                                nullptr, &security))
+            return failed(error);
+        const std::unique_ptr<void, HLOCAL (*)(HLOCAL)> freed(security, LocalFree);
+        SECURITY_DESCRIPTOR_CONTROL control = 0;
+        DWORD revision = 0;
+        GetSecurityDescriptorControl(security, &control, &revision);
+        const SECURITY_INFORMATION inherit = control & SE_DACL_PROTECTED
+                                                 ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                 : UNPROTECTED_DACL_SECURITY_INFORMATION;
+        return failed(
+            SetSecurityInfo(handleOf(copy), SE_FILE_OBJECT, parts | inherit, owner, group, access, nullptr));
+    }
+
+    Status tryLock(const Descriptor& file) override {
+        OVERLAPPED whole{};
+        if (LockFileEx(handleOf(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, everyByte,
+                       everyByte, &whole))
+            return ok();
+        const DWORD error = GetLastError();
+        return error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION
+                   ? Status{Failure::NoLocks, long(error)}
+                   : failed(error);
+    }
+
+    void unlock(const Descriptor& file) override {
+        OVERLAPPED whole{};
+        UnlockFileEx(handleOf(file), 0, everyByte, everyByte, &whole);
+    }
+
+    Status writeAt(const Descriptor& file, qint64 offset, const char* data, qint64 size) override {
+        while (size > 0) {
+            OVERLAPPED position = at(offset);
+            DWORD written = 0;
+            if (!WriteFile(handleOf(file), data, DWORD(std::min<qint64>(size, 1 << 30)), &written, &position))
+                return lastError();
+            if (written == 0)
+                return failed(ERROR_DISK_FULL);
+            data += written;
+            size -= written;
+            offset += written;
+        }
+        return ok();
+    }
+
+    Status readAt(const Descriptor& file, qint64 offset, char* data, qint64 size) override {
+        while (size > 0) {
+            OVERLAPPED position = at(offset);
+            DWORD read = 0;
+            if (!ReadFile(handleOf(file), data, DWORD(std::min<qint64>(size, 1 << 30)), &read, &position))
+                return lastError();
+            if (read == 0)
+                return failed(ERROR_HANDLE_EOF);
+            data += read;
+            size -= read;
+            offset += read;
+        }
+        return ok();
+    }
+
+    Status cut(const Descriptor& file, qint64 size) override {
+        LARGE_INTEGER to{};
+        to.QuadPart = size;
+        return checked(SetFilePointerEx(handleOf(file), to, nullptr, FILE_BEGIN) &&
+                       SetEndOfFile(handleOf(file)));
+    }
+
+    Status reserve(const Descriptor& file, qint64 size) override {
+        FileFacts now;
+        if (const Status looked = facts(file, now); !looked || size <= now.size)
+            return looked;
+        // An allocation below the file's length would cut it, so only a file that grows reserves.
+        FILE_ALLOCATION_INFO allocation{};
+        allocation.AllocationSize.QuadPart = size;
+        if (SetFileInformationByHandle(handleOf(file), FileAllocationInfo, &allocation, sizeof allocation))
+            return ok();
+        const Status refused = lastError();
+        return refused.failure == Failure::NoRoom ? refused : Status{Failure::Unsupported, refused.code};
+    }
+
+    QList<Range> holes(const Descriptor&, qint64) override { return {}; }
+    void giveBack(const Descriptor&, const Range&) override {}
+
+    Status sync(const Descriptor& file) override { return checked(FlushFileBuffers(handleOf(file))); }
+    // Every name moves with MOVEFILE_WRITE_THROUGH, on the disk once the move returns.
+    Status syncFolder(const Folder&) override { return ok(); }
+
+    Status facts(const Descriptor& file, FileFacts& facts) override { return factsFrom(file, facts); }
+
+    Status factsOf(const QString& path, FileFacts& facts) override {
+        return factsFrom(openDiskFile(diskPath(path), FILE_READ_ATTRIBUTES, OPEN_EXISTING), facts);
+    }
+
+    Status factsIn(const Folder& folder, const QString& name, FileFacts& facts) override {
+        return factsFrom(openToLook(entry(folder, name)), facts);
+    }
+
+    Status nameCopy(const Folder&, const Descriptor&, const QString&) override {
+        return failed(ERROR_NOT_SUPPORTED);
+    }
+
+    // A file open without sharing cannot be moved, so the copy is closed first.
+    Status placeNew(const Folder& folder, const QString& from, const QString& to, Descriptor& copy) override {
+        if (!copy.close())
+            return lastError();
+        return checked(
+            MoveFileExW(entry(folder, from).c_str(), entry(folder, to).c_str(), MOVEFILE_WRITE_THROUGH));
+    }
+
+    Status exchange(const Folder&, const QString&, const QString&) override {
+        return failed(ERROR_NOT_SUPPORTED);
+    }
+
+    // ReplaceFileW, unlike a move over it, takes the place of a file that is open, as the locked old one is.
+    Status replace(const Folder& folder, const QString& from, const QString& to, Descriptor& copy) override {
+        if (!copy.close())
+            return lastError();
+        const std::wstring copyPath = entry(folder, from);
+        const std::wstring path = entry(folder, to);
+        if (ReplaceFileW(path.c_str(), copyPath.c_str(), nullptr, 0, nullptr, nullptr))
+            return ok();
+        // The old file's name is gone already and the copy holds the only text: it goes in place as it is.
+        const DWORD error = GetLastError();
+        if (error != ERROR_UNABLE_TO_MOVE_REPLACEMENT)
+            return failed(error);
+        return checked(MoveFileExW(copyPath.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH));
+    }
+
+    Status remove(const Folder& folder, const QString& name) override {
+        return checked(DeleteFileW(entry(folder, name).c_str()));
+    }
+
+    Status markExtension(const Folder& folder, const QString& name, const Descriptor& file, qint64 from,
+                         qint64 count) override {
+        // Without named streams the note would be a file of its own beside the records.
+        DWORD features = 0;
+        if (!GetVolumeInformationByHandleW(handleOf(file), nullptr, 0, nullptr, nullptr, &features, nullptr,
+                                           0) ||
+            !(features & FILE_NAMED_STREAMS))
+            return failed(ERROR_NOT_SUPPORTED);
+        const Descriptor note =
+            adopt(CreateFileW((entry(folder, name) + extensionStream).c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!note)
+            return {Failure::Unsupported, long(GetLastError())};
+        const QByteArray text = QByteArray::number(from) + ' ' + QByteArray::number(count);
+        return writeAt(note, 0, text.constData(), text.size());
+    }
+
+    Status findExtension(const Folder& folder, const QString& name, const Descriptor&, qint64& from,
+                         qint64& count) override {
+        const Descriptor note =
+            adopt(CreateFileW((entry(folder, name) + extensionStream).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        char text[64] = {};
+        DWORD read = 0;
+        if (!note || !ReadFile(handleOf(note), text, sizeof text - 1, &read, nullptr))
+            return failed(ERROR_FILE_NOT_FOUND);
+        const QList<QByteArray> parts = QByteArray(text, read).split(' ');
+        bool fromRead = false;
+        bool countRead = false;
+        if (parts.size() == 2) {
+            from = parts[0].toLongLong(&fromRead);
+            count = parts[1].toLongLong(&countRead);
+        }
+        return fromRead && countRead ? ok() : failed(ERROR_FILE_NOT_FOUND);
+    }
+
+    void clearExtension(const Folder& folder, const QString& name, const Descriptor&) override {
+        DeleteFileW((entry(folder, name) + extensionStream).c_str());
+    }
+};
 
 } // namespace
 
-FileSave::FileSave(const QString& path, Mode mode) : target_(std::make_unique<Target>()) {
-    target_->shownPath = path;
-    target_->path = diskPath(path);
-    if (target_->path.empty())
-        fail(path, "open", ERROR_BAD_FILE_TYPE);
-    if (mode == Mode::Append)
-        openForAppending(*target_);
-    else
-        openForReplacing(*target_);
-}
+QString Status::text() const { return errorText(DWORD(code)); }
 
-FileSave::~FileSave() = default;
-
-void FileSave::commit(const QByteArray& bytes) {
-    if (!target_)
-        return;
-    // Whatever happens, the save is over afterwards and an unfinished copy is gone.
-    const std::unique_ptr<Target> target = std::move(target_);
-    if (target->appending)
-        append(*target, bytes);
-    else if (target->copy)
-        replaceWithCopy(*target, bytes);
-    else
-        replaceInPlace(*target, bytes);
+FilePrimitives& systemFiles() {
+    static WindowsFiles files;
+    return files;
 }
 
 } // namespace toolkit::platform

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Runs a command of this source tree inside a fresh minimal root of a Debian release, as a new machine of
+# that release has it: `mmdebstrap --variant=minbase` from this machine's Debian mirror, nothing else.
+# Usage: debian-root.sh [--user] RELEASE COMMAND...      for example: debian-root.sh trixie ./make.sh test
+#   --user   runs COMMAND as a user who may use sudo, where it runs as root otherwise
+#
+# The bare root is kept as a tarball in the cache outside the clone (scripts/cache.sh), named after the
+# release and a hash of the mirror and the options it was made with, and made anew once it is a week old,
+# so that a later run fetches nothing but what COMMAND installs. The packages COMMAND downloads are kept
+# beside it. Each run unpacks a fresh copy of the root under /var/tmp, copies the sources in and throws the
+# copy away afterwards. Takes root: it mounts /proc, /sys and /dev into the copy and enters it with chroot.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+if ((EUID != 0)); then
+    command -v sudo >/dev/null || {
+        echo "debian-root: mounting and chroot take root, and sudo is missing: run this as root" >&2
+        exit 1
+    }
+    exec sudo env MENSURIO_CACHE="${MENSURIO_CACHE:-}" CI="${CI:-}" "$0" "$@"
+fi
+as_user=no
+if [[ "${1:-}" == --user ]]; then
+    as_user=yes
+    shift
+fi
+(($# >= 2)) || {
+    echo "usage: $0 [--user] RELEASE COMMAND..." >&2
+    exit 2
+}
+release=$1
+shift
+
+"$here/scripts/install-deps.sh" root
+
+# shellcheck source=scripts/cache.sh
+source "$here/scripts/cache.sh"
+# The first Debian archive this machine's apt sources name, security updates aside.
+mirror=$(apt-get indextargets --format '$(REPO_URI)' 'Created-By: Packages' 2>/dev/null |
+    grep -v -e security -e '^$' | grep '/debian/$' | head -n 1 || true)
+mirror=${mirror:-http://deb.debian.org/debian/}
+# An archive that a mirror updates less often than its Valid-Until says, as unstable's may be, still serves.
+options=(--variant=minbase --aptopt='Acquire::Check-Valid-Until "false"')
+key=$(printf '%s\n' "$release" "$mirror" "${options[@]}" | sha256sum)
+tarball=$cache_root/debian-$release-${key:0:12}.tar
+archives=$cache_root/debian-$release-${key:0:12}-packages
+mkdir -p "$cache_root" "$archives/partial"
+
+# One run of a release at a time: they share the tarball and the packages.
+exec 9>"$cache_root/.debian-$release.lock"
+flock 9
+if [[ ! -s "$tarball" ]] || [[ -n "$(find "$tarball" -mtime +6)" ]]; then
+    echo "debian-root: making a minimal root of $release from $mirror into $tarball" >&2
+    mmdebstrap --format=tar "${options[@]}" "$release" "$tarball.new" "$mirror"
+    mv "$tarball.new" "$tarball"
+fi
+
+root=$(mktemp -d /var/tmp/mensurio-debian-$release.XXXXXX)
+mounts=(proc sys dev dev/pts var/cache/apt/archives)
+cleanup() {
+    local mount
+    for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
+        mount=$root/${mounts[i]}
+        if mountpoint -q "$mount"; then umount "$mount" || umount -l "$mount"; fi
+    done
+    # Only a copy with nothing of the machine's mounted in it is removed, so /dev is never touched.
+    if findmnt -rn -o TARGET | grep -q "^$root"; then
+        echo "debian-root: $root still has mounts; left in place" >&2
+    else
+        rm -rf "$root"
+    fi
+}
+trap cleanup EXIT
+tar -xf "$tarball" -C "$root"
+for mount in "${mounts[@]}"; do
+    source=/$mount
+    [[ $mount == var/cache/apt/archives ]] && source=$archives
+    mount --bind "$source" "$root/$mount"
+done
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+
+home=/root
+user=()
+if [[ $as_user == yes ]]; then
+    chroot "$root" sh -c 'apt-get update -qq && apt-get install -y -qq --no-install-recommends sudo >/dev/null &&
+        useradd --create-home --groups sudo builder &&
+        echo "builder ALL=(ALL) NOPASSWD: ALL" >/etc/sudoers.d/builder && chmod 0440 /etc/sudoers.d/builder'
+    home=/home/builder
+    user=(setpriv --reuid=builder --regid=builder --init-groups)
+fi
+# The sources as a clone with the changes not yet committed: what git tracks as the working tree has it.
+git clone --quiet --no-hardlinks "$here" "$root$home/mensurio"
+(cd "$here" && git ls-files -z --modified --others --exclude-standard |
+    while IFS= read -r -d '' file; do
+        if [[ -e "$file" ]]; then printf '%s\0' "$file"; fi
+    done | tar --null --files-from=- -cf -) | tar -xmf - -C "$root$home/mensurio"
+(cd "$here" && git ls-files -z --deleted) | (cd "$root$home/mensurio" && xargs -0 -r rm -f --)
+[[ $as_user == no ]] || chroot "$root" chown -R builder:builder "$home/mensurio"
+
+echo "debian-root: running $* in a fresh $release" >&2
+start=$SECONDS
+status=0
+chroot "$root" "${user[@]}" env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    HOME="$home" TERM=dumb CI="${CI:-}" sh -c 'cd "$1" && shift && exec "$@"' sh "$home/mensurio" "$@" ||
+    status=$?
+echo "debian-root: $* in $release ended with status $status after $((SECONDS - start)) s" >&2
+exit "$status"

@@ -1,0 +1,399 @@
+#include "support/Files.h"
+#include "toolkit/base/Exceptions.h"
+#include "toolkit/io/FileSave.h"
+#include "toolkit/platform/Saving.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+#include <tuple>
+
+#ifdef Q_OS_WIN
+#include "support/Wine.h"
+#else
+#include <unistd.h>
+#endif
+
+using namespace toolkit;
+using namespace toolkit::platform;
+
+// Every step of each kind of save made to fail with each error a system gives, and the save stopped at
+// each as a kill would stop it, through primitives that wrap the system's own: whatever happens, the file
+// holds its old bytes and the save failed, or the new record and it succeeded, and nothing else stays. A
+// stopped save may leave one hidden copy, and the next save of the file leaves the file alone with whole
+// records. The same table runs on every system; on Linux, strace's table checks the system calls too.
+
+namespace {
+
+const Failure errors[] = {Failure::NoRoom, Failure::Io, Failure::Interrupted, Failure::NoPermission,
+                          Failure::NoLocks};
+
+const char* nameOf(Failure failure) {
+    switch (failure) {
+    case Failure::NoRoom:
+        return "no room";
+    case Failure::Io:
+        return "an I/O error";
+    case Failure::Interrupted:
+        return "interrupted";
+    case Failure::NoPermission:
+        return "no permission";
+    case Failure::NoLocks:
+        return "no lock support";
+    default:
+        return "another error";
+    }
+}
+
+// The system's primitives, but that the k-th call of one kind fails with an error, or stops the save
+// there: from then on nothing more reaches the disk, as after a kill. A stopped write leaves the first
+// half of its bytes, as a kill in the middle of a large write does.
+class FaultyFiles final : public FilePrimitives {
+public:
+    QString kind;
+    int when = 0;
+    std::optional<Failure> error; // none: the save stops there
+    QMap<QString, int> calls;
+    QStringList copyNames;
+    bool stopped = false;
+
+private:
+    FilePrimitives& real = systemFiles();
+
+    // The answer for a call that does not reach the system, or none for one that does.
+    std::optional<Status> fault(const char* call) {
+        if (stopped)
+            return Status{Failure::Io};
+        if (++calls[call] != when || kind != call)
+            return std::nullopt;
+        if (error)
+            return Status{*error};
+        stopped = true;
+        return Status{Failure::Io};
+    }
+
+    template <typename Call>
+    Status step(const char* call, Call reach) {
+        if (const auto stop = fault(call))
+            return *stop;
+        return reach();
+    }
+
+public:
+    Status open(const QString& path, bool readable, Descriptor& file) override {
+        return step("open", [&] { return real.open(path, readable, file); });
+    }
+    Status createThroughLink(const QString& path, Descriptor& file) override {
+        return step("createThroughLink", [&] { return real.createThroughLink(path, file); });
+    }
+    Status pathOf(const Descriptor& file, QString& path) override {
+        return step("pathOf", [&] { return real.pathOf(file, path); });
+    }
+    Status openFolder(const QString& path, Folder& folder) override {
+        return step("openFolder", [&] { return real.openFolder(path, folder); });
+    }
+    Abilities abilities(const Folder& folder) override { return real.abilities(folder); }
+    NameLimit nameLimit(const Folder& folder) override { return real.nameLimit(folder); }
+    QStringList namesIn(const Folder& folder, const QString& prefix) override {
+        return stopped ? QStringList() : real.namesIn(folder, prefix);
+    }
+    Status makeUnnamedCopy(const Folder& folder, Descriptor& copy) override {
+        return step("makeUnnamedCopy", [&] { return real.makeUnnamedCopy(folder, copy); });
+    }
+    Status makeCopy(const Folder& folder, const QString& name, Descriptor& copy) override {
+        copyNames << name;
+        return step("makeCopy", [&] { return real.makeCopy(folder, name, copy); });
+    }
+    Status openLeftCopy(const Folder& folder, const QString& name, Descriptor& copy) override {
+        return step("openLeftCopy", [&] { return real.openLeftCopy(folder, name, copy); });
+    }
+    Status carryAccess(const Descriptor& old, const Descriptor& copy) override {
+        return step("carryAccess", [&] { return real.carryAccess(old, copy); });
+    }
+    Status tryLock(const Descriptor& file) override {
+        return step("tryLock", [&] { return real.tryLock(file); });
+    }
+    void unlock(const Descriptor& file) override {
+        if (!stopped)
+            real.unlock(file);
+    }
+    Status writeAt(const Descriptor& file, qint64 at, const char* data, qint64 size) override {
+        const bool running = !stopped;
+        if (const auto stop = fault("writeAt")) {
+            if (running && stopped)
+                std::ignore = real.writeAt(file, at, data, size / 2);
+            return *stop;
+        }
+        return real.writeAt(file, at, data, size);
+    }
+    Status readAt(const Descriptor& file, qint64 at, char* data, qint64 size) override {
+        return step("readAt", [&] { return real.readAt(file, at, data, size); });
+    }
+    Status cut(const Descriptor& file, qint64 size) override {
+        return step("cut", [&] { return real.cut(file, size); });
+    }
+    Status reserve(const Descriptor& file, qint64 size) override {
+        return step("reserve", [&] { return real.reserve(file, size); });
+    }
+    QList<Range> holes(const Descriptor& file, qint64 end) override {
+        return stopped ? QList<Range>() : real.holes(file, end);
+    }
+    void giveBack(const Descriptor& file, const Range& hole) override {
+        if (!stopped)
+            real.giveBack(file, hole);
+    }
+    Status sync(const Descriptor& file) override {
+        return step("sync", [&] { return real.sync(file); });
+    }
+    Status syncFolder(const Folder& folder) override {
+        return step("syncFolder", [&] { return real.syncFolder(folder); });
+    }
+    Status facts(const Descriptor& file, FileFacts& facts) override {
+        return step("facts", [&] { return real.facts(file, facts); });
+    }
+    Status factsOf(const QString& path, FileFacts& facts) override {
+        return step("factsOf", [&] { return real.factsOf(path, facts); });
+    }
+    Status factsIn(const Folder& folder, const QString& name, FileFacts& facts) override {
+        return step("factsIn", [&] { return real.factsIn(folder, name, facts); });
+    }
+    Status nameCopy(const Folder& folder, const Descriptor& copy, const QString& name) override {
+        copyNames << name;
+        return step("nameCopy", [&] { return real.nameCopy(folder, copy, name); });
+    }
+    Status placeNew(const Folder& folder, const QString& from, const QString& to, Descriptor& copy) override {
+        return step("placeNew", [&] { return real.placeNew(folder, from, to, copy); });
+    }
+    Status exchange(const Folder& folder, const QString& a, const QString& b) override {
+        return step("exchange", [&] { return real.exchange(folder, a, b); });
+    }
+    Status replace(const Folder& folder, const QString& from, const QString& to, Descriptor& copy) override {
+        return step("replace", [&] { return real.replace(folder, from, to, copy); });
+    }
+    Status remove(const Folder& folder, const QString& name) override {
+        return step("remove", [&] { return real.remove(folder, name); });
+    }
+    Status markExtension(const Folder& folder, const QString& name, const Descriptor& file, qint64 from,
+                         qint64 count) override {
+        return step("markExtension", [&] { return real.markExtension(folder, name, file, from, count); });
+    }
+    Status findExtension(const Folder& folder, const QString& name, const Descriptor& file, qint64& from,
+                         qint64& count) override {
+        return step("findExtension", [&] { return real.findExtension(folder, name, file, from, count); });
+    }
+    void clearExtension(const Folder& folder, const QString& name, const Descriptor& file) override {
+        if (!stopped)
+            real.clearExtension(folder, name, file);
+    }
+};
+
+// A record large enough that half of it is a torn record, not a short one.
+const QByteArray record =
+    QByteArray(germanRecord).replace("Notiz:\t\t", "Notiz:\t\t" + QByteArray(20000, 'n'));
+const QByteArray earlier =
+    QByteArray(germanRecord).replace("Notiz:\t\t", "Notiz:\t\tfr\xC3\xBCher").repeated(3);
+
+struct Kind {
+    const char* name;
+    FileSave::Mode mode;
+    QByteArray old; // null where there is no file yet
+    bool locked;    // in a folder without write permission, where the file is rewritten in place
+};
+
+const Kind kinds[] = {
+    {"new file over three records", FileSave::Mode::Replace, earlier, false},
+    {"new file where there is none", FileSave::Mode::Replace, QByteArray(), false},
+    {"extend three records", FileSave::Mode::Append, earlier, false},
+    {"extend where there is no file", FileSave::Mode::Append, QByteArray(), false},
+#ifndef Q_OS_WIN
+    {"new file over three records in a folder without write permission", FileSave::Mode::Replace, earlier,
+     true},
+    {"extend three records in a folder without write permission", FileSave::Mode::Append, earlier, true},
+#endif
+};
+
+QByteArray afterSaving(const Kind& kind, const QByteArray& before) {
+    return kind.mode == FileSave::Mode::Replace || before.isNull() ? record : before + record;
+}
+
+bool save(const QString& path, const Kind& kind, FilePrimitives& files) {
+    try {
+        FileSave saving(path, kind.mode, files);
+        saving.commit(record);
+        return true;
+    } catch (const IOException&) {
+        return false;
+    }
+}
+
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+// The folder a kind saves in, with its file, locked where the kind says; unlocked when it goes.
+class Place {
+public:
+    explicit Place(const Kind& kind) : kind_(kind), path_(dir_.filePath("records.txt")) {
+        if (!kind.old.isNull())
+            writeBytes(path_, kind.old);
+        setLocked(kind.locked);
+    }
+    ~Place() { setLocked(false); }
+    const QString& path() const { return path_; }
+    QString folder() const { return dir_.path(); }
+    void setLocked(bool locked) {
+        QFile::setPermissions(dir_.path(),
+                              QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                  (locked ? QFileDevice::Permissions() : QFileDevice::WriteOwner));
+    }
+
+private:
+    const Kind& kind_;
+    QTemporaryDir dir_;
+    QString path_;
+};
+
+QByteArray contentOf(const QString& path) { return QFile::exists(path) ? bytesOf(path) : QByteArray(); }
+
+} // namespace
+
+class SaveStepsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyStepFailsOrStopsAndTheFileStaysWhole_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<int>("when");
+        QTest::addColumn<int>("error"); // -1: the save stops there
+        for (int k = 0; k < int(std::size(kinds)); ++k) {
+#ifndef Q_OS_WIN
+            if (kinds[k].locked && geteuid() == 0)
+                continue;
+#endif
+            FaultyFiles counting;
+            {
+                const Place place(kinds[k]);
+                if (!save(place.path(), kinds[k], counting))
+                    qFatal("%s: the save fails without a fault", kinds[k].name);
+            }
+            for (auto it = counting.calls.cbegin(); it != counting.calls.cend(); ++it) {
+                for (int n = 1; n <= std::min(it.value(), 4); ++n) {
+                    for (const Failure error : errors)
+                        QTest::addRow("%s, %s fails at its call %d with %s", kinds[k].name,
+                                      qPrintable(it.key()), n, nameOf(error))
+                            << k << it.key() << n << int(error);
+                    QTest::addRow("%s, stopped at its call %d of %s", kinds[k].name, n, qPrintable(it.key()))
+                        << k << it.key() << n << -1;
+                }
+            }
+        }
+    }
+
+    void everyStepFailsOrStopsAndTheFileStaysWhole() {
+        QFETCH(int, kind);
+        QFETCH(QString, call);
+        QFETCH(int, when);
+        QFETCH(int, error);
+        const Kind& k = kinds[kind];
+        Place place(k);
+        FaultyFiles faulty;
+        faulty.kind = call;
+        faulty.when = when;
+        if (error >= 0)
+            faulty.error = Failure(error);
+
+        const bool saved = save(place.path(), k, faulty);
+        const QByteArray after = contentOf(place.path());
+        const QStringList left = after.isNull() ? QStringList() : QStringList{"records.txt"};
+
+        if (!faulty.stopped) {
+#ifdef Q_OS_WIN
+            // Windows cannot exchange two names: once the copy took the old file's place, a folder that
+            // fails to keep its entry cannot get the old file back.
+            if (!saved && call == "syncFolder" && after == afterSaving(k, k.old))
+                return;
+#endif
+            QCOMPARE(after, saved ? afterSaving(k, k.old) : k.old);
+            place.setLocked(false);
+            QCOMPARE(filesIn(place.folder()), left);
+            return;
+        }
+        // Stopped: the old content, the new, a torn extension, or a rewrite in place over the old start.
+        const bool torn = k.mode == FileSave::Mode::Append && after.startsWith(k.old) &&
+                          record.startsWith(after.mid(k.old.size()));
+        qsizetype written = 0;
+        while (written < after.size() && written < record.size() && after[written] == record[written])
+            ++written;
+        const bool overStart = k.locked && after.mid(written) == k.old.mid(written);
+        QVERIFY2(after == k.old || after == afterSaving(k, k.old) || torn || overStart,
+                 after.left(200).constData());
+        place.setLocked(false);
+        const QStringList files = filesIn(place.folder());
+        QVERIFY2(files.size() <= left.size() + 1, qPrintable(files.join(", ")));
+        for (const QString& file : files)
+            QVERIFY2(left.contains(file) || file.startsWith('.'), qPrintable(file));
+
+        // The next save repairs what the stopped one left: whole records, and the file alone.
+        place.setLocked(k.locked);
+        const QByteArray landed = after == afterSaving(k, k.old) ? after : k.old;
+        QVERIFY(save(place.path(), k, systemFiles()));
+#ifdef Q_OS_WIN
+        if (runsUnderWine() && torn && after != k.old && after != landed)
+            QEXPECT_FAIL("", "issue 26: Wine keeps no named streams, so a killed extension leaves no note",
+                         Abort);
+#endif
+        QCOMPARE(contentOf(place.path()), afterSaving(k, landed));
+        place.setLocked(false);
+        QCOMPARE(filesIn(place.folder()), QStringList{"records.txt"});
+    }
+
+    // A copy's name is one nobody can know in advance, and fits the folder however long the file's name,
+    // cut at a character, never inside one.
+    void aCopysNameIsNewEachTimeAndCutAtACharacter_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a short name") << "records.txt";
+        QTest::newRow("a name of 125 Cyrillic letters, 250 bytes") << QString(121, QChar(0x0416)) + ".txt";
+        QTest::newRow("a name of 63 letters beyond the first plane")
+            << QString::fromUcs4(U"\U0001F600").repeated(61) + ".txt";
+    }
+
+    void aCopysNameIsNewEachTimeAndCutAtACharacter() {
+        QFETCH(QString, name);
+        QTemporaryDir place;
+        const QString path = place.filePath(name);
+        writeBytes(path, earlier);
+#ifdef Q_OS_WIN
+        if (runsUnderWine() && name.toUtf8().size() > 245)
+            QEXPECT_FAIL("", "issue 26: Wine keeps names in the host's UTF-8, at most 255 bytes", Abort);
+#endif
+        QStringList names;
+        for (int i = 0; i < 2; ++i) {
+            FaultyFiles files;
+            // Where the file system makes unnamed copies, the name comes when the copy takes its place.
+            QVERIFY(save(path, kinds[0], files));
+            QCOMPARE(files.copyNames.size(), 1);
+            names << files.copyNames;
+        }
+        QCOMPARE(bytesOf(path), record);
+        QVERIFY(names[0] != names[1]);
+        for (const QString& copy : names) {
+            QVERIFY2(copy.startsWith('.'), qPrintable(copy));
+            QVERIFY(QFile::encodeName(copy).size() <= 255);
+            QCOMPARE(QString::fromUtf8(QFile::encodeName(copy)), copy);
+            QVERIFY2(!copy.back().isHighSurrogate() &&
+                         (copy.size() < 10 || !copy.at(copy.size() - 10).isHighSurrogate()),
+                     qPrintable(copy));
+            QVERIFY(name.startsWith(copy.mid(1, copy.size() - 10)));
+        }
+        QCOMPARE(filesIn(place.path()), QStringList{name});
+    }
+};
+
+QTEST_GUILESS_MAIN(SaveStepsTest)
+#include "tst_save_steps.moc"
