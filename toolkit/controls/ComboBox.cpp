@@ -201,12 +201,7 @@ QAccessibleInterface* listAccessible(const QString&, QObject* object) {
 }
 
 ListWidget* newListWidget() {
-    // Installed before the first list's interface is asked for, as for the radio buttons.
-    static const bool installed = [] {
-        QAccessible::installFactory(listAccessible);
-        return true;
-    }();
-    (void)installed;
+    installAccessibleFactory(listAccessible);
     return new ListWidget;
 }
 

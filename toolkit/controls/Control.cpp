@@ -2,9 +2,11 @@
 
 #include "toolkit/base/SpokenText.h"
 
+#include <QAccessible>
 #include <QWidget>
 
 #include <algorithm>
+#include <vector>
 
 namespace toolkit {
 
@@ -45,6 +47,14 @@ void setPaletteColor(QWidget& widget, std::initializer_list<QPalette::ColorRole>
     widget.setPalette(palette);
     if (std::find(roles.begin(), roles.end(), QPalette::Window) != roles.end())
         widget.setAutoFillBackground(true);
+}
+
+void installAccessibleFactory(AccessibleFactory factory) {
+    static std::vector<AccessibleFactory> installed;
+    if (std::find(installed.begin(), installed.end(), factory) != installed.end())
+        return;
+    installed.push_back(factory);
+    QAccessible::installFactory(factory);
 }
 
 } // namespace toolkit

@@ -60,14 +60,10 @@ class Form::Window : public QWidget {
 public:
     explicit Window(Form& owner) : owner_(owner) {
         ringTheFocus(*this, RingAround::WindowControl);
-        static const bool installed = [] {
-            QAccessible::installFactory([](const QString&, QObject* object) -> QAccessibleInterface* {
-                auto* window = qobject_cast<Window*>(object);
-                return window ? new WindowAccessible(window) : nullptr;
-            });
-            return true;
-        }();
-        (void)installed;
+        installAccessibleFactory([](const QString&, QObject* object) -> QAccessibleInterface* {
+            auto* window = qobject_cast<Window*>(object);
+            return window ? new WindowAccessible(window) : nullptr;
+        });
     }
 
 protected:

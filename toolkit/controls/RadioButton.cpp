@@ -89,13 +89,7 @@ QAccessibleInterface* radioAccessible(const QString&, QObject* object) {
 }
 
 RadioWidget* newRadioWidget(RadioButton* owner) {
-    // Installed once the application exists, so that it is asked before Qt's own widget interfaces, and
-    // before the first widget exists, so that no interface of Qt's is made for it first.
-    static const bool installed = [] {
-        QAccessible::installFactory(radioAccessible);
-        return true;
-    }();
-    (void)installed;
+    installAccessibleFactory(radioAccessible);
     return new RadioWidget(owner);
 }
 

@@ -1,6 +1,7 @@
 #include "toolkit/controls/ToolStripMenuItem.h"
 
 #include "toolkit/base/SpokenText.h"
+#include "toolkit/controls/Control.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
@@ -119,12 +120,7 @@ QAccessibleInterface* itemAccessible(const QString&, QObject* object) {
 }
 
 ItemAction* newItemAction() {
-    // Installed before the first item's interface is asked for, as for the radio buttons.
-    static const bool installed = [] {
-        QAccessible::installFactory(itemAccessible);
-        return true;
-    }();
-    (void)installed;
+    installAccessibleFactory(itemAccessible);
     return new ItemAction;
 }
 
