@@ -51,14 +51,18 @@ launcher=/usr/libexec/at-spi-bus-launcher
 bus=$!
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
-LC_ALL=de_DE.UTF-8 "$program" &
-pid=$!
-window=$(wait_for_window mensurio 30) || {
-    echo "FAIL: no window" >&2
-    exit 1
+# Starts the program in German and waits for its window, which takes the keys. Usage: start_program WHAT
+start_program() {
+    LC_ALL=de_DE.UTF-8 "$program" &
+    pid=$!
+    window=$(wait_for_window mensurio 30) || {
+        echo "FAIL: no window for $1" >&2
+        exit 1
+    }
+    xdotool windowfocus --sync "$window"
+    sleep 0.5
 }
-xdotool windowfocus --sync "$window"
-sleep 0.5
+start_program "the look"
 
 colour_at() { import -window "$window" -format "%[pixel:p{$1,$2}]" info:; }
 brand="srgb(0,155,187)"
@@ -282,16 +286,6 @@ wait "$pid" 2>/dev/null || true
 # A fresh window: the focus events a screen reader speaks on the way through a translation by keys. The
 # focus stops only at each step's control (and at the items of a drop-down while it is open), and it
 # arrives in the note box, the next step, with the result in what a screen reader says there.
-start_program() {
-    LC_ALL=de_DE.UTF-8 "$program" &
-    pid=$!
-    window=$(wait_for_window mensurio 30) || {
-        echo "FAIL: no window for $1" >&2
-        exit 1
-    }
-    xdotool windowfocus --sync "$window"
-    sleep 0.5
-}
 start_program "the focus events"
 timeout 120 /usr/bin/python3 -u - >"$work/focus-events" 2>/dev/null <<'PYTHON' &
 import pyatspi
