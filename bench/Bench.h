@@ -18,6 +18,9 @@ struct Row {
     QString unit;
     double bound = 0;
     QString referenceName;
+    // The median of the ratios of runs paired in one round, where the goal has such pairs; otherwise the
+    // table divides the medians.
+    double pairedRatio = 0;
 };
 
 struct Settings {
@@ -30,14 +33,16 @@ inline double millisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// A program the harness ran: what it printed, whether it ended with status 0, and the kernel's account of
-// it. The moments are on CLOCK_MONOTONIC, in nanoseconds: just before it started and just after it ended.
+// A program the harness ran: what it printed, whether it ended with status 0 or hung and was killed, and
+// the kernel's account of it. The moments are on CLOCK_MONOTONIC, in nanoseconds: just before it started and
+// just after it ended.
 struct Child {
     std::string printed;
     bool succeeded = false;
     double peakMiB = 0;
     long long started = 0;
     long long ended = 0;
+    bool hung = false;
 };
 
 // Runs program with the arguments and the environment, its standard error put away, and waits for it.

@@ -14,6 +14,8 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -70,9 +72,23 @@ Child runChild(const QString& program, const std::vector<std::string>& arguments
         std::exit(1);
     }
     close(output[1]);
+    // Qt's Wayland client now and then hangs as it ends, its event thread waiting for the display; a
+    // child that has not ended after this long is killed and reported as hung.
+    constexpr long long patienceNanoseconds = 10'000'000'000LL;
     char buffer[256];
-    for (ssize_t got; (got = read(output[0], buffer, sizeof buffer)) > 0;)
+    for (;;) {
+        const long long left = child.started + patienceNanoseconds - monotonicNanoseconds();
+        pollfd readable{output[0], POLLIN, 0};
+        if (left <= 0 || poll(&readable, 1, int(left / 1'000'000)) == 0) {
+            kill(id, SIGKILL);
+            child.hung = true;
+            break;
+        }
+        const ssize_t got = read(output[0], buffer, sizeof buffer);
+        if (got <= 0)
+            break;
         child.printed.append(buffer, size_t(got));
+    }
     close(output[0]);
     int status = 0;
     rusage usage{};
@@ -135,7 +151,9 @@ bool printTable(const QList<Row>& rows) {
                 "------:", "------:", "--------");
     bool allPass = true;
     for (const Row& row : rows) {
-        const double ratio = row.reference > 0 ? row.measured / row.reference : 0;
+        const double ratio = row.pairedRatio > 0 ? row.pairedRatio
+                             : row.reference > 0 ? row.measured / row.reference
+                                                 : 0;
         const bool pass = row.reference > 0 && ratio <= row.bound;
         allPass = allPass && pass;
         std::printf("| %-*s | %12s | %12s | %-*s | %5.2f | %5.2f | %-6s |\n", width, qPrintable(row.goal),

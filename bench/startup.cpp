@@ -34,9 +34,14 @@ std::vector<std::string> environmentFor(const char* platform) {
     return environment;
 }
 
-// Starts the program, reads the moment of its first frame from its output and waits for it to end.
+// Starts the program, reads the moment of its first frame from its output and waits for it to end. A start
+// that hangs as it ends, which Qt's Wayland client does now and then, is made again.
 Launch launch(const QString& program, const std::vector<std::string>& environment) {
-    const Child child = runChild(program, {}, environment);
+    Child child = runChild(program, {}, environment);
+    for (int again = 0; child.hung && again < 3; ++again) {
+        std::fprintf(stderr, "%s hung and was started again\n", qPrintable(program));
+        child = runChild(program, {}, environment);
+    }
     const long long painted = std::atoll(child.printed.c_str());
     if (!child.succeeded || painted <= child.started) {
         std::fprintf(stderr, "%s did not paint a frame and end cleanly\n", qPrintable(program));
@@ -62,20 +67,34 @@ QList<Row> compare(const Settings& settings, const QString& folder, const char* 
         launch(reference, environment);
         launch(program, environment);
     }
+    // Single starts spread by 10 to 30 %, and the machine's load drifts during a run. Each round starts
+    // the two windows one right after the other, in the other order than the round before, and the ratio
+    // is the median of the rounds' ratios, which the drift moves far less than either median. A busy
+    // machine still moves it by a few hundredths from run to run, since load slows the two windows
+    // unequally (docs/performance.md gives the spread measured).
     std::vector<double> frame[2], exit[2], peak[2];
-    const int runs = std::max(11, settings.runs * 3);
+    const int runs = std::max(301, settings.runs * 15);
     for (int i = 0; i < runs; ++i) {
-        for (int which = 0; which < 2; ++which) {
+        for (int step = 0; step < 2; ++step) {
+            const int which = (step + i) % 2;
             const Launch run = launch(which ? program : reference, environment);
             frame[which].push_back(run.firstFrame);
             exit[which].push_back(run.exit);
             peak[which].push_back(run.peakMiB);
         }
     }
+    const auto row = [&label, &window](const char* goal, const std::vector<double>(&values)[2],
+                                       const char* unit) {
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < values[0].size(); ++i)
+            ratios.push_back(values[1][i] / values[0][i]);
+        return Row{goal + label, median(values[1]), median(values[0]), unit, startupBound,
+                   window,       median(ratios)};
+    };
     return {
-        {"start-up to first frame, " + label, median(frame[1]), median(frame[0]), "ms", startupBound, window},
-        {"start-up to exit after it, " + label, median(exit[1]), median(exit[0]), "ms", startupBound, window},
-        {"peak memory, " + label, median(peak[1]), median(peak[0]), "MiB", startupBound, window},
+        row("start-up to first frame, ", frame, "ms"),
+        row("start-up to exit after it, ", exit, "ms"),
+        row("peak memory, ", peak, "MiB"),
     };
 }
 

@@ -141,29 +141,20 @@ const Oberflaechentexte sprachtabelle[5] = {
     },
 };
 
-// What a screen reader announces for the controls that show only a picture, one row per language.
+// What a screen reader announces for the controls that show only a picture or a file, one row per
+// language; the flags are named in their own languages, whatever the interface speaks.
 struct Vorlesenamen {
-    const char* flaggen[5];
     const char* uebersetzen;
     const char* schnellSpeichern;
     const char* dateiInhalt;
 };
 
 const Vorlesenamen vorlesenamen[5] = {
-    {{"Deutsch", "Englisch", "Russisch", "Spanisch", "Türkisch"},
-     "Übersetzen",
-     "Schnell speichern",
-     "Dateiinhalt"},
-    {{"German", "English", "Russian", "Spanish", "Turkish"}, "Translate", "Quick save", "File content"},
-    {{"Немецкий", "Английский", "Русский", "Испанский", "Турецкий"},
-     "Перевести",
-     "Быстрое сохранение",
-     "Содержимое файла"},
-    {{"Alemán", "Inglés", "Ruso", "Español", "Turco"},
-     "Traducir",
-     "Guardado rápido",
-     "Contenido del archivo"},
-    {{"Almanca", "İngilizce", "Rusça", "İspanyolca", "Türkçe"}, "Çevir", "Hızlı kaydet", "Dosya içeriği"},
+    {"Übersetzen", "Schnell speichern", "Dateiinhalt"},
+    {"Translate", "Quick save", "File content"},
+    {"Перевести", "Быстрое сохранение", "Содержимое файла"},
+    {"Traducir", "Guardado rápido", "Contenido del archivo"},
+    {"Çevir", "Hızlı kaydet", "Dosya içeriği"},
 };
 
 } // namespace
@@ -200,10 +191,6 @@ void MyForm::spracheAnwenden(int nummer) {
 
     // Lists and text boxes are announced by the caption beside them, picture buttons by what they show.
     const Vorlesenamen& namen = vorlesenamen[nummer - 1];
-    toolkit::Button* const flaggen[] = {button_Deutsch.get(), button_Englisch.get(), button_Russisch.get(),
-                                        button_Spanisch.get(), button_Tuerkisch.get()};
-    for (int i = 0; i < 5; ++i)
-        flaggen[i]->setAccessibleName(QString::fromUtf8(namen.flaggen[i]));
     button_uebersetzen->setAccessibleName(QString::fromUtf8(namen.uebersetzen));
     button_Speichern->setAccessibleName(QString::fromUtf8(namen.schnellSpeichern));
     textBoxDateiInhalt->setAccessibleName(QString::fromUtf8(namen.dateiInhalt));

@@ -22,7 +22,7 @@ declare -A purposes=(
     [run]="g++ cmake make ninja-build pkg-config dpkg-dev
         qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev libfontconfig-dev
         libxcb1-dev libwayland-dev fonts-dejavu-core qt6-wayland qt6-translations-l10n"
-    [test]="xvfb xauth xdotool x11-utils imagemagick libxfixes3 weston qt6ct
+    [test]="xvfb xauth xdotool x11-utils openbox imagemagick libxfixes3 weston qt6ct
         at-spi2-core dbus-bin dbus-daemon dbus-x11 python3-pyatspi strace e2fsprogs mount fuse3 libfuse3-dev xclip
         acl attr exfatprogs exfat-fuse"
     [package]="file binutils"

@@ -1,4 +1,5 @@
 #include "support/Wizard.h"
+#include "toolkit/base/SpokenText.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
@@ -24,24 +25,17 @@ private slots:
     void everyInputControlIsNamedInTheInterfaceLanguage_data() {
         QTest::addColumn<int>("language");
         QTest::addColumn<QStringList>("pictureButtons");
-        QTest::newRow("German") << 1
-                                << QStringList{"Deutsch",  "Englisch",   "Russisch",          "Spanisch",
-                                               "Türkisch", "Übersetzen", "Schnell speichern", "Dateiinhalt"};
-        QTest::newRow("English") << 2 << QStringList{"German",  "English",   "Russian",    "Spanish",
-                                                     "Turkish", "Translate", "Quick save", "File content"};
-        QTest::newRow("Russian") << 3 << QStringList{"Немецкий",           "Английский",      "Русский",
-                                                     "Испанский",          "Турецкий",        "Перевести",
-                                                     "Быстрое сохранение", "Содержимое файла"};
-        QTest::newRow("Spanish") << 4 << QStringList{"Alemán",
-                                                     "Inglés",
-                                                     "Ruso",
-                                                     "Español",
-                                                     "Turco",
-                                                     "Traducir",
-                                                     "Guardado rápido",
-                                                     "Contenido del archivo"};
-        QTest::newRow("Turkish") << 5 << QStringList{"Almanca", "İngilizce", "Rusça",        "İspanyolca",
-                                                     "Türkçe",  "Çevir",     "Hızlı kaydet", "Dosya içeriği"};
+        // Each flag is named in its own language, whatever the interface speaks.
+        const QStringList flags{"Deutsch", "English", "Русский", "Español", "Türkçe"};
+        QTest::newRow("German") << 1 << flags + QStringList{"Übersetzen", "Schnell speichern", "Dateiinhalt"};
+        QTest::newRow("English") << 2 << flags + QStringList{"Translate", "Quick save", "File content"};
+        QTest::newRow("Russian") << 3
+                                 << flags +
+                                        QStringList{"Перевести", "Быстрое сохранение", "Содержимое файла"};
+        QTest::newRow("Spanish") << 4
+                                 << flags +
+                                        QStringList{"Traducir", "Guardado rápido", "Contenido del archivo"};
+        QTest::newRow("Turkish") << 5 << flags + QStringList{"Çevir", "Hızlı kaydet", "Dosya içeriği"};
     }
 
     void everyInputControlIsNamedInTheInterfaceLanguage() {
@@ -74,16 +68,122 @@ private slots:
             {&p.textBox_Kommentar, &p.label_kommentar},
         };
         for (const auto& [control, caption] : captioned) {
-            QCOMPARE(announced(*control), caption->Text());
+            QCOMPARE(announced(*control), spokenText(caption->Text()));
             QVERIFY(caption->Text() != "Sp.fehler");
         }
 
-        // Controls with a text of their own are named by it.
+        // Controls with a text of their own are named by it, as a speech engine reads it.
         for (RadioButton* group : {&p.rButtonMann, &p.rButtonFrau, &p.rButtonKind})
-            QCOMPARE(announced(*group), group->Text());
+            QCOMPARE(announced(*group), spokenText(group->Text()));
         for (Button* button :
              {&p.buttonNeueBerechnung, &p.button_programmEnde, &p.buttonDateiInhaltSchließen})
-            QCOMPARE(announced(*button), button->Text());
+            QCOMPARE(announced(*button), spokenText(button->Text()));
+    }
+
+    // A speech engine spells a Latin letter as Latin, also inside a Cyrillic word; the Russian texts shown
+    // keep their Latin look-alikes, and what a screen reader gets is written in Cyrillic throughout.
+    void russianNamesAreWrittenInCyrillic_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("spoken");
+        QTest::newRow("men, Latin M") << "rButtonMann"
+                                      << "Mужчина"
+                                      << "Мужчина";
+        QTest::newRow("exit button, Latin B and X") << "button_programmEnde"
+                                                    << "BЫXОД"
+                                                    << "ВЫХОД";
+        QTest::newRow("known size's caption, Latin p") << "label_eingabeGroeße"
+                                                       << "Известный pазмер:"
+                                                       << "Известный размер:";
+        QTest::newRow("known-size list, by its caption") << "cBoxBekannteGroesse"
+                                                         << ""
+                                                         << "Известный размер:";
+        QTest::newRow("result box, by its caption") << "textBox_gesuchteGroeße"
+                                                    << ""
+                                                    << "Искомый размер:";
+        QTest::newRow("men's picture") << "pictureBox_Mann"
+                                       << ""
+                                       << "Мужчина";
+        QTest::newRow("a word without Cyrillic stays") << "textBoxDateiInhalt"
+                                                       << ""
+                                                       << "Содержимое файла";
+    }
+
+    void russianNamesAreWrittenInCyrillic() {
+        QFETCH(QString, control);
+        QFETCH(QString, shown);
+        QFETCH(QString, spoken);
+        Window w;
+        user::click(w.p.button_Russisch);
+        QWidget* widget = w.form.widget()->findChild<QWidget*>(control);
+        QVERIFY(widget);
+        if (!shown.isEmpty())
+            QCOMPARE(widget->property("text").toString(), shown);
+        QCOMPARE(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name), spoken);
+    }
+
+    void aMenuItemIsReadInCyrillic() {
+        Window w;
+        user::click(w.p.button_Russisch);
+        QCOMPARE(w.p.dateiÖffnenToolStripMenuItem.Text(), QString("Oткрыть файл"));
+        QAccessibleInterface* item =
+            QAccessible::queryAccessibleInterface(w.p.dateiÖffnenToolStripMenuItem.action());
+        QVERIFY(item);
+        QCOMPARE(item->role(), QAccessible::MenuItem);
+        QCOMPARE(item->text(QAccessible::Name), QString("Открыть файл"));
+        QAccessibleInterface* save =
+            QAccessible::queryAccessibleInterface(w.p.speichernErweiternToolStripMenuItem.action());
+        QCOMPARE(save->childCount(), 1);
+        QCOMPARE(save->child(0)->text(QAccessible::Name), QString("Сохранить файл"));
+        QVERIFY(save->state().disabled);
+    }
+
+    void aListsEntriesAndChoiceAreReadInCyrillic() {
+        Window w;
+        user::click(w.p.button_Russisch);
+        user::click(w.p.rButtonMann);
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(w.p.cBoxObjektwahl.widget());
+        QAccessibleInterface* dropDown = list->child(0);
+        QVERIFY(dropDown);
+        QStringList entries;
+        for (int i = 0; i < dropDown->childCount(); ++i)
+            entries << dropDown->child(i)->text(QAccessible::Name);
+        QVERIFY2(entries.contains("Обувь"), qPrintable(entries.join(", ")));
+        user::pick(w.p.cBoxObjektwahl, int(entries.indexOf("Обувь")));
+        QCOMPARE(w.p.cBoxObjektwahl.Text(), QString("Oбувь"));
+        QCOMPARE(list->text(QAccessible::Name), QString("Обувь"));
+        QCOMPARE(list->text(QAccessible::Value), QString("Обувь"));
+    }
+
+    // The focus goes on from the translate button to the note box, and a screen reader, which speaks the
+    // control the focus arrives at, says the result with it; a new translation takes it away.
+    void theResultIsSpokenWhereTheFocusArrives() {
+        Window w;
+        translate(w.p, menShoes);
+        QCOMPARE(w.form.widget()->focusWidget(), w.p.textBox_Kommentar.widget());
+        QAccessibleInterface* note = QAccessible::queryAccessibleInterface(w.p.textBox_Kommentar.widget());
+        QCOMPARE(note->text(QAccessible::Description), QString("Gesuchte Größe: 9"));
+        w.responder.answerMessage(DialogResult::OK);
+        w.responder.answerMessage(DialogResult::OK);
+        user::click(w.p.buttonNeueBerechnung);
+        QCOMPARE(note->text(QAccessible::Description), QString());
+    }
+
+    // A closed list holds its choice itself; the entry of its drop-down is neither focused nor selected
+    // then, so that a screen reader finds one object with the focus.
+    void aClosedListsEntriesTellNoFocus() {
+        Window w;
+        translate(w.p, menShoes);
+        QCoreApplication::processEvents();
+        for (ComboBox* list : {&w.p.cBoxObjektwahl, &w.p.cBoxBekannteMasseinheit, &w.p.cBoxBekannteGroesse,
+                               &w.p.cBoxGesuchteMasseinheit}) {
+            QAccessibleInterface* dropDown = QAccessible::queryAccessibleInterface(list->widget())->child(0);
+            for (int i = 0; i < dropDown->childCount(); ++i) {
+                const QAccessible::State state = dropDown->child(i)->state();
+                QVERIFY2(!state.focused && !state.selected,
+                         qPrintable(dropDown->child(i)->text(QAccessible::Name)));
+            }
+        }
     }
 
     // A screen reader learns what kind of control it meets from its role, and a radio button's state

@@ -64,6 +64,37 @@ private slots:
         QVERIFY2(sharp < blurred, qPrintable(QString("sharp %1, blurred %2").arg(sharp).arg(blurred)));
         QVERIFY2(sharp < 6, qPrintable(QString("sharp %1").arg(sharp)));
     }
+
+    // On a screen with room for the window at its scale it keeps its size; on one without, it is drawn
+    // at the largest scale that leaves room for the desktop's frame, in its own proportions, and every
+    // control the keyboard reaches lies inside it.
+    void theWindowFitsItsScreen() {
+        MyForm form;
+        FormProbe p(form);
+        p.show();
+        const QRect available = form.widget()->screen()->availableGeometry();
+        const QSize size = form.widget()->size();
+        const bool room = available.height() >= 522 + 24 && available.width() >= 351 + 8;
+        if (room) {
+            QCOMPARE(size, QSize(351, 522));
+        } else {
+            QVERIFY2(size.height() + 24 <= available.height() && size.width() < available.width(),
+                     qPrintable(QString("%1x%2 on %3x%4")
+                                    .arg(size.width())
+                                    .arg(size.height())
+                                    .arg(available.width())
+                                    .arg(available.height())));
+            QVERIFY(std::abs(size.width() * 522 - size.height() * 351) <= 522);
+        }
+        for (toolkit::Control* control : std::initializer_list<toolkit::Control*>{
+                 &p.textBox_Kommentar, &p.buttonNeueBerechnung, &p.button_Speichern, &p.button_programmEnde,
+                 &p.cBoxGesuchteMasseinheit, &p.button_Tuerkisch}) {
+            const QRect place = control->widget()->geometry();
+            QVERIFY2(QRect(QPoint(), size).contains(place), qPrintable(control->widget()->objectName()));
+            // Its font shrinks with its place, so that its text still fits.
+            QVERIFY(control->widget()->fontMetrics().height() <= place.height());
+        }
+    }
 };
 
 QTEST_MAIN(HighDensityTest)

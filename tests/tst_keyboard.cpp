@@ -108,6 +108,31 @@ private slots:
         QDir::setCurrent(before);
     }
 
+    // Each step hands the focus straight to the next step's control: a screen reader announces every
+    // control the focus stops at, so a stop on the way (the button after a list in the tab order, the
+    // checked radio button) would be spoken between the steps.
+    void theFocusStopsOnlyAtEachStep() {
+        MyForm form;
+        FormProbe p(form);
+        p.show();
+        QVERIFY(QTest::qWaitForWindowActive(form.widget()));
+        QVERIFY(tabTo("rButtonMann"));
+        QStringList stops;
+        const QMetaObject::Connection watch = QObject::connect(
+            qApp, &QApplication::focusChanged, qApp, [&stops, &form](QWidget*, QWidget* now) {
+                if (now && now->window() == form.widget() &&
+                    (stops.isEmpty() || stops.last() != now->objectName()))
+                    stops << now->objectName();
+            });
+        keyboard::press(Qt::Key_Space);
+        for (int index : {4, 2, 5, 0})
+            pickWithKeys(index);
+        keyboard::press(Qt::Key_Return);
+        QObject::disconnect(watch);
+        QCOMPARE(stops, (QStringList{"cBoxObjektwahl", "cBoxBekannteMasseinheit", "cBoxBekannteGroesse",
+                                     "cBoxGesuchteMasseinheit", "button_uebersetzen", "textBox_Kommentar"}));
+    }
+
     // The keys a user may hold on a closed list only walk its drop-down; Enter takes the entry, and then
     // the wizard moves on. The wheel over a closed list picks nothing either.
     void aClosedListTakesAnEntryOnlyOnEnter_data() {

@@ -169,12 +169,14 @@ void MyForm::InitializeComponent() {
         int x;
         int tabIndex;
         void (MyForm::*click)(Object*, EventArgs&);
+        // Each language is named in itself, whatever the interface speaks, as language choosers do.
+        const char* sprache;
     } flags[] = {
-        {*button_Deutsch, "button_Deutsch", 79, 22, &MyForm::button_Deutsch_Click},
-        {*button_Englisch, "button_Englisch", 113, 23, &MyForm::button_Englisch_Click},
-        {*button_Russisch, "button_Russisch", 147, 24, &MyForm::button_Russisch_Click},
-        {*button_Spanisch, "button_Spanisch", 181, 25, &MyForm::button_Spanisch_Click},
-        {*button_Tuerkisch, "button_Tuerkisch", 215, 26, &MyForm::button_Tuerkisch_Click},
+        {*button_Deutsch, "button_Deutsch", 79, 22, &MyForm::button_Deutsch_Click, "Deutsch"},
+        {*button_Englisch, "button_Englisch", 113, 23, &MyForm::button_Englisch_Click, "English"},
+        {*button_Russisch, "button_Russisch", 147, 24, &MyForm::button_Russisch_Click, "Русский"},
+        {*button_Spanisch, "button_Spanisch", 181, 25, &MyForm::button_Spanisch_Click, "Español"},
+        {*button_Tuerkisch, "button_Tuerkisch", 215, 26, &MyForm::button_Tuerkisch_Click, "Türkçe"},
     };
     for (const auto& flag : flags) {
         place(flag.button, flag.name, flag.x, 3, 24, 18, flag.tabIndex);
@@ -183,6 +185,7 @@ void MyForm::InitializeComponent() {
         flag.button.setBackgroundImage(
             resources.GetObject(QString::fromUtf8(flag.name) + ".BackgroundImage"));
         flag.button.Click += handler(this, flag.click);
+        flag.button.setAccessibleName(QString::fromUtf8(flag.sprache));
     }
 
     place(*label_ueberschrift, "label_ueberschrift", 9, 36, 245, 32, 0);

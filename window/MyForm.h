@@ -92,6 +92,7 @@ private:
     void InitializeComponent();
 
     void gruppeGewählt(toolkit::RadioButton& gruppe, int datenbank);
+    void naechsterSchritt(toolkit::Control& erledigt, toolkit::Control& naechster);
     bool ergebnisUngespeichert() const;
     void spracheAnwenden(int nummer);
     void flaggenSperrenAusser(toolkit::Button& gewählt);

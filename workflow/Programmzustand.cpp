@@ -97,6 +97,7 @@ void MyForm::resetTranslation() {
 
     textBox_gesuchteGroeße->Clear();
     textBox_Kommentar->Clear();
+    textBox_Kommentar->setAccessibleDescription("");
     textBox_gesuchteGroeße->setVisible(false);
     label_gesuchteGroeße->setVisible(false);
 }

@@ -19,6 +19,9 @@ void MyForm::gruppeGewählt(toolkit::RadioButton& gruppe, int datenbank) {
     // A reset unchecks the button, which raises this event too.
     if (!gruppe.Checked())
         return;
+    // The focus goes to the object list before the flags and the other groups lock, as in every step.
+    cBoxObjektwahl->setEnabled(true);
+    cBoxObjektwahl->Focus();
     for (toolkit::Button* flagge : {button_Deutsch.get(), button_Englisch.get(), button_Russisch.get(),
                                     button_Spanisch.get(), button_Tuerkisch.get()})
         flagge->setEnabled(false);
@@ -26,9 +29,6 @@ void MyForm::gruppeGewählt(toolkit::RadioButton& gruppe, int datenbank) {
         if (andere != &gruppe)
             andere->setEnabled(false);
     }
-    cBoxObjektwahl->setEnabled(true);
-    // The keyboard focus follows the wizard to the control it opens, so the keyboard alone leads through.
-    cBoxObjektwahl->Focus();
     pictureBox_Start->setVisible(false);
     pictureBox_Mann->setVisible(&gruppe == rButtonMann.get());
     pictureBox_Frau->setVisible(&gruppe == rButtonFrau.get());
@@ -68,34 +68,26 @@ void MyForm::cBoxObjektwahl_SelectedIndexChanged(Object*, EventArgs&) {
     setSuchwortNr(Suchwort::Masseinheiten(cBoxObjektwahl->SelectedIndex()));
     suchSchreibFunktion(Liste::BekannteMasseinheit);
     suchSchreibFunktion(Liste::GesuchteMasseinheit);
-    cBoxObjektwahl->setEnabled(false);
-    cBoxBekannteMasseinheit->setEnabled(true);
-    cBoxBekannteMasseinheit->Focus();
+    naechsterSchritt(*cBoxObjektwahl, *cBoxBekannteMasseinheit);
 }
 
 void MyForm::cBoxBekannteMasseinheit_SelectedIndexChanged(Object*, EventArgs&) {
     setSuchwortNr(
         Suchwort::Groessen(cBoxObjektwahl->SelectedIndex(), cBoxBekannteMasseinheit->SelectedIndex()));
     suchSchreibFunktion(Liste::BekannteGroesse);
-    cBoxBekannteMasseinheit->setEnabled(false);
-    cBoxBekannteGroesse->setEnabled(true);
-    cBoxBekannteGroesse->Focus();
+    naechsterSchritt(*cBoxBekannteMasseinheit, *cBoxBekannteGroesse);
 }
 
 void MyForm::cBoxBekannteGroesse_SelectedIndexChanged(Object*, EventArgs&) {
-    cBoxBekannteGroesse->setEnabled(false);
-    cBoxGesuchteMasseinheit->setEnabled(true);
-    cBoxGesuchteMasseinheit->Focus();
+    naechsterSchritt(*cBoxBekannteGroesse, *cBoxGesuchteMasseinheit);
 }
 
 void MyForm::cBoxGesuchteMasseinheit_SelectedIndexChanged(Object*, EventArgs&) {
     // A measure is never translated into itself; the list stays open for another pick.
     if (cBoxGesuchteMasseinheit->SelectedIndex() == cBoxBekannteMasseinheit->SelectedIndex())
         return;
-    cBoxGesuchteMasseinheit->setEnabled(false);
-    button_uebersetzen->setEnabled(true);
     button_uebersetzen->setVisible(true);
-    button_uebersetzen->Focus();
+    naechsterSchritt(*cBoxGesuchteMasseinheit, *button_uebersetzen);
     setSuchwortNr(
         Suchwort::Groessen(cBoxObjektwahl->SelectedIndex(), cBoxGesuchteMasseinheit->SelectedIndex()));
     suchSchreibFunktion(Liste::GesuchteGroesse);
@@ -111,13 +103,24 @@ void MyForm::button_uebersetzen_Click(Object*, EventArgs&) {
     textBox_gesuchteGroeße->setVisible(true);
     label_gesuchteGroeße->setVisible(true);
     speichernErweiternToolStripMenuItem->setEnabled(true);
-    textBox_Kommentar->setEnabled(true);
     AntwortFunktion();
+    // The note box, where the focus goes next, carries the result, so that a screen reader says it as
+    // the focus arrives; the result box itself is not where the user goes on from.
+    textBox_Kommentar->setAccessibleDescription(label_gesuchteGroeße->Text() + " " +
+                                                textBox_gesuchteGroeße->Text());
     if (getDateiNamePfad() != "")
         button_Speichern->setEnabled(true);
-    button_uebersetzen->setEnabled(false);
+    naechsterSchritt(*button_uebersetzen, *textBox_Kommentar);
     button_uebersetzen->setVisible(false);
-    textBox_Kommentar->Focus();
+}
+
+void MyForm::naechsterSchritt(toolkit::Control& erledigt, toolkit::Control& naechster) {
+    // The keyboard focus follows the wizard to the control it opens, so the keyboard alone leads through.
+    // It moves before the step done locks: a control that loses the focus by being disabled passes it on
+    // to the next one in the tab order first, and a screen reader would announce that stop.
+    naechster.setEnabled(true);
+    naechster.Focus();
+    erledigt.setEnabled(false);
 }
 
 void MyForm::AntwortFunktion() {

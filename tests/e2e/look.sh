@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The real program under a real X server with a desktop's accessibility bus, as the screen and a screen
-# reader get it: the colours of the button faces and of the menu strip in the window's pixels, the focus
-# ring after real key presses, the colours under a dark palette and the place at twice the scale; the roles,
-# names and captions a screen reader reads; real keys and the wheel on a closed list; and on a headless
-# Weston, the window's fixed size and its message box's parent and titles. Usage: look.sh path/to/mensurio
+# reader get it: the colours of the button faces, of the menu strip and of the radio buttons' circles in
+# the window's pixels, the focus ring after real key presses in the window and in its dialogs, the colours
+# under a dark palette and the whole window on the screen at any scale; the roles, names and captions a
+# screen reader reads, and the focus events it speaks; real keys and the wheel on a closed list; and on a
+# headless Weston, the window's fixed size and its message box's parent and titles.
+# Usage: look.sh path/to/mensurio
 set -euo pipefail
 
 program=$(realpath "$1")
@@ -49,14 +51,18 @@ launcher=/usr/libexec/at-spi-bus-launcher
 bus=$!
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
-LC_ALL=de_DE.UTF-8 "$program" &
-pid=$!
-window=$(wait_for_window mensurio 30) || {
-    echo "FAIL: no window" >&2
-    exit 1
+# Starts the program in German and waits for its window, which takes the keys. Usage: start_program WHAT
+start_program() {
+    LC_ALL=de_DE.UTF-8 "$program" &
+    pid=$!
+    window=$(wait_for_window mensurio 30) || {
+        echo "FAIL: no window for $1" >&2
+        exit 1
+    }
+    xdotool windowfocus --sync "$window"
+    sleep 0.5
 }
-xdotool windowfocus --sync "$window"
-sleep 0.5
+start_program "the look"
 
 colour_at() { import -window "$window" -format "%[pixel:p{$1,$2}]" info:; }
 brand="srgb(0,155,187)"
@@ -158,6 +164,14 @@ check "the window is the frame Mensurio" contains "$tree" $'\nframe|Mensurio|'
 check "no nameless picture" lacks "$tree" "image||"
 check "no group picture shows before a group is chosen" lacks_state "image" "Mann" showing
 
+# Each radio button's circle, left of its text, shows at least 3:1 against LightBlue along most of its
+# 41 px round, as a control's parts must be seen.
+for group in Mann Frau Kind; do
+    read -r x y _ h < <(field_of "radio button" "$group" 5)
+    check "$group's circle stands out from LightBlue: $("$here/pixels.py" shape "$work/window.png" "$x" "$y" 16 "$h" 173,216,230 24)" \
+        "$here/pixels.py" shape "$work/window.png" "$x" "$y" 16 "$h" 173,216,230 24
+done
+
 # The desktop offers moving, minimizing and closing, no resize and no maximize: the functions and
 # decorations of the Motif hints, each given.
 hints=$(xprop -id "$window" _MOTIF_WM_HINTS)
@@ -186,6 +200,10 @@ key alt
 # A click on men checks it, as a screen reader hears, and moves the focus to the closed object list.
 click 30 112
 check "Mann reads as checked" has_state "radio button" "Mann" checked
+read -r x y _ h < <(field_of "radio button" "Mann" 5)
+shot checked
+check "Mann's dot stands out from LightBlue: $("$here/pixels.py" shape "$work/checked.png" $((x + 4)) $((y + h / 2 - 4)) 8 8 173,216,230 9)" \
+    "$here/pixels.py" shape "$work/checked.png" $((x + 4)) $((y + h / 2 - 4)) 8 8 173,216,230 9
 check "Frau reads as not checked" lacks_state "radio button" "Frau" checked
 check "the group picture shows as the group" has_state "image" "Mann" showing
 # The focused list shows its focus; Tab and back.
@@ -265,6 +283,104 @@ key alt
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 
+# A fresh window: the focus events a screen reader speaks on the way through a translation by keys. The
+# focus stops only at each step's control (and at the items of a drop-down while it is open), and it
+# arrives in the note box, the next step, with the result in what a screen reader says there.
+start_program "the focus events"
+timeout 120 /usr/bin/python3 -u - >"$work/focus-events" 2>/dev/null <<'PYTHON' &
+import pyatspi
+
+
+def spoken(event):
+    if event.detail1 == 1 and event.source is not None:
+        node = event.source
+        print(f"{node.getRoleName()}|{node.name}|{node.description}", flush=True)
+
+
+pyatspi.Registry.registerEventListener(spoken, "object:state-changed:focused")
+pyatspi.Registry.start()
+PYTHON
+listener=$!
+sleep 1
+translate_men_shoes_eu_42_to_us
+sleep 0.5
+kill "$listener"
+stops=$(grep -v '^list item|\|^list|' "$work/focus-events" | cut -d'|' -f1,2 | uniq | tr '\n' ';')
+check "the focus stops only at each step's control: $stops" is "$stops" \
+    "radio button|Mann;combo box|Wählen Sie ein Objekt:;combo box|Bekanntes Maß:;combo box|Bekannte Größe:;combo box|Gesuchtes Maß:;push button|Übersetzen;text|Notiz:;"
+arrival=$(tail -n 1 "$work/focus-events")
+check "the note box is spoken with the result as the focus arrives: $arrival" is "$arrival" "text|Notiz:|Gesuchte Größe: 9"
+focused=$(accessible | awk -F'|' '$3 ~ /(^|,)focused(,|$)/ { print $1 "|" $2 }' | tr '\n' ';')
+check "exactly one object reports the focus: $focused" is "$focused" "text|Notiz:;"
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+
+# Under the Russian interface a screen reader reads every name in Cyrillic, where the texts shown write
+# some letters in Latin; each flag is named in its own language, whatever the interface speaks.
+start_program "the Russian names"
+click 159 12
+click 30 112
+key space
+key Escape
+tree=$(accessible)
+for named in "radio button|Мужчина|" "push button|ВЫХОД|" "label|Известный размер:|" "list item|Обувь|" \
+    "menu item|Открыть файл|" "popup menu|Сохранить файл|" \
+    "push button|Deutsch|" "push button|English|" "push button|Русский|" "push button|Español|" \
+    "push button|Türkçe|"; do
+    check "a screen reader reads $named" contains "$tree" $'\n'"$named"
+done
+mixed=$(/usr/bin/python3 -c '
+import re, sys
+for line in sys.stdin:
+    name = line.split("|")[1]
+    if re.search(r"\b(?=\w*[A-Za-z])(?=\w*[\u0400-\u04ff])\w+", name):
+        print(name)' <<<"$tree" | sort -u | tr '\n' ';')
+check "no name mixes Latin and Cyrillic letters in a word: $mixed" is "$mixed" ""
+
+# A message box and a file dialog ring their focus as the window does, 2 px and at least 3:1, once the
+# keyboard is used: the box of message 5 from BEENDEN, its OK with the focus and with it on Cancel.
+click 262 499
+box=$(for _ in $(seq 50); do
+    xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -v -x "$window" | head -n 1 && break
+    sleep 0.1
+done)
+sleep 0.5
+# The place of the object with this role and name, or of the focused one, in the box's window.
+in_box() {
+    local relative
+    relative=$(accessible | awk -F'|' -v role="$1" -v name="$2" \
+        '$1 == role && (name == "" ? $3 ~ /(^|,)focused(,|$)/ : $2 == name) { print $5; exit }')
+    read -r x y w h <<<"$relative"
+    read -r bx by < <(xwininfo -id "$box" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { print x, $NF }')
+    read -r wx wy < <(xwininfo -id "$window" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { print x, $NF }')
+    echo "$((x + wx - bx)) $((y + wy - by)) $w $h"
+}
+key Tab
+import -window "$box" "$work/box-cancel.png"
+key shift+Tab
+import -window "$box" "$work/box-ok.png"
+read -r x y w h < <(in_box "push button" "OK")
+check "the message box's OK shows its focus: $("$here/pixels.py" ring "$work/box-ok.png" "$work/box-cancel.png" "$x" "$y" "$w" "$h")" \
+    "$here/pixels.py" ring "$work/box-ok.png" "$work/box-cancel.png" "$x" "$y" "$w" "$h"
+key Escape
+sleep 0.3
+# The open dialog: the file name field with the focus, and with it on the next control.
+key alt Down Return
+box=$(for _ in $(seq 50); do
+    xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -v -x "$window" | head -n 1 && break
+    sleep 0.1
+done)
+sleep 0.8
+import -window "$box" "$work/dialog-name.png"
+read -r x y w h < <(in_box "text" "")
+key Tab
+import -window "$box" "$work/dialog-next.png"
+check "the open dialog's file name shows its focus: $("$here/pixels.py" ring "$work/dialog-name.png" "$work/dialog-next.png" "$x" "$y" "$w" "$h")" \
+    "$here/pixels.py" ring "$work/dialog-name.png" "$work/dialog-next.png" "$x" "$y" "$w" "$h"
+key Escape
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+
 # A dark desktop palette (qt6ct's "darker" scheme) leaves the window's colours as they are: the wearer
 # buttons' texts black on LightBlue, their circles white.
 mkdir -p "$work/config/qt6ct"
@@ -312,17 +428,48 @@ check "the window on a desktop that prefers dark looks as on a light one: $diffe
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 
-# At twice the scale on a 1280 x 900 screen the window is taller than the screen: its caption row and
-# left edge stay on it, and it is centred across.
-place=$(xvfb-run -a -s "-screen 0 1280x900x24 -dpi 96" bash -c '
-    source "$2"
-    QT_SCALE_FACTOR=2 LC_ALL=de_DE.UTF-8 "$1" &
-    window=$(wait_for_window mensurio 30) || { kill $!; exit 1; }
-    sleep 0.5
-    xwininfo -id "$window" | awk "/Absolute upper-left X/ { x = \$NF } /Absolute upper-left Y/ { y = \$NF } END { print x, y }"
-    kill $!' _ "$program" "$here/input.sh" 2>/dev/null || true)
-# Half of 1280 - 702, as Qt rounds the logical half.
-check "the scaled window lies at the screen's top, centred across: $place" is "$place" "288 0"
+# At 1.5, 2 and 3 times the scale, through Qt's scale factor and through the desktop's Xft.dpi, on a
+# 1280 x 800 and a 1920 x 1080 screen, each with a window manager's frame: the whole window lies on the
+# screen, so every control is seen where Tab reaches it. At the scale of 1 it keeps its size.
+command -v openbox >/dev/null || check "openbox is there; scripts/install-deps.sh test installs it" false
+cat >"$work/scales.sh" <<'SCALES'
+# Prints, for each screen and setting: the screen's size, the setting, and the window's place and size.
+source "$2"
+display=${DISPLAY%.*}
+for screen in 0 1; do DISPLAY=$display.$screen openbox --sm-disable >/dev/null 2>&1 & done
+sleep 1
+for screen in 0 1; do
+    export DISPLAY=$display.$screen
+    size=$(xwininfo -root | awk '/Width/ { w = $NF } /Height/ { print w "x" $NF }')
+    for setting in "factor 1" "factor 1.5" "factor 2" "factor 3" "dpi 144" "dpi 192" "dpi 288"; do
+        read -r how value <<<"$setting"
+        if [[ $how == dpi ]]; then
+            xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$value"
+            LC_ALL=de_DE.UTF-8 "$1" &
+        else
+            xprop -root -remove RESOURCE_MANAGER
+            QT_SCALE_FACTOR=$value LC_ALL=de_DE.UTF-8 "$1" &
+        fi
+        window=$(wait_for_window mensurio 30)
+        sleep 0.5
+        xwininfo -id "$window" | awk -v what="$size $setting" '/Absolute upper-left X/ { x = $NF }
+            /Absolute upper-left Y/ { y = $NF } /Width/ { w = $NF } /Height/ { h = $NF }
+            END { print what, x, y, w, h }'
+        kill $!
+        wait $! 2>/dev/null || true
+    done
+done
+SCALES
+places=$(xvfb-run -a -s "-screen 0 1280x800x24 -screen 1 1920x1080x24 -dpi 96" \
+    bash "$work/scales.sh" "$program" "$here/input.sh" 2>/dev/null)
+while read -r screen how value x y w h; do
+    read -r sw sh <<<"${screen/x/ }"
+    check "at $how $value on $screen the window lies on the screen: $x $y $w $h" \
+        test "$x" -ge 0 -a "$y" -ge 0 -a $((x + w)) -le "$sw" -a $((y + h)) -le "$sh"
+done <<<"$places"
+check "seven settings on each of two screens were measured: $(wc -l <<<"$places")" is "$(wc -l <<<"$places")" 14
+check "at the scale of 1 the window keeps its size: $(grep -c ' factor 1 .* 351 522$' <<<"$places")" \
+    is "$(grep -c ' factor 1 .* 351 522$' <<<"$places")" 2
 
 # On Wayland: the window's fixed size, and a message box that belongs to the window, with an empty
 # caption from its first title on. A screen reader's press of BEENDEN asks, as headless Weston has no

@@ -7,7 +7,10 @@
     on the control's edge, as WCAG 2.2's focus appearance does.
   pixels.py text SHOT.png X Y WIDTH HEIGHT R,G,B
     Whether a text in the area can be read on its ground R,G,B: the pixel there that stands out most
-    has a contrast of at least 4.5:1 against the ground."""
+    has a contrast of at least 4.5:1 against the ground.
+  pixels.py shape SHOT.png X Y WIDTH HEIGHT R,G,B COUNT
+    Whether a drawn shape in the area stands out from its ground R,G,B as WCAG 1.4.11 asks of a
+    control's parts: at least COUNT pixels there have a contrast of at least 3:1 against the ground."""
 import subprocess
 import sys
 
@@ -66,8 +69,18 @@ def text(shot, x, y, w, h, ground):
     return best >= 4.5
 
 
+def shape(shot, x, y, w, h, ground, count):
+    width, height, samples = pixels(shot)
+    seen = sum(1 for px, py in area(width, height, x, y, w, h) if contrast(colour(samples, width, px, py), ground) >= 3)
+    print(f"{seen} pixels of at least 3:1 against {ground} in {w}x{h} at {x},{y}, {count} needed")
+    return seen >= count
+
+
 if sys.argv[1] == "ring":
     ok = ring(sys.argv[2], sys.argv[3], *(int(v) for v in sys.argv[4:8]))
+elif sys.argv[1] == "shape":
+    ok = shape(sys.argv[2], *(int(v) for v in sys.argv[3:7]), tuple(int(v) for v in sys.argv[7].split(",")),
+               int(sys.argv[8]))
 else:
     ok = text(sys.argv[2], *(int(v) for v in sys.argv[3:7]), tuple(int(v) for v in sys.argv[7].split(",")))
 sys.exit(0 if ok else 1)

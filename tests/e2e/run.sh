@@ -2,7 +2,7 @@
 # The real program under a real X server, driven as a user drives it: one translation, a save into a new
 # file through the real save dialog, a quick save, the record file in the viewer, and quitting. Checks
 # the record file's bytes, the captions the window manager reads, that Qt's own words come in the
-# desktop's language, and that Qt's command-line options do nothing. Usage: run.sh path/to/mensurio
+# desktop's language, that start-up loads no image plugin, and that Qt's command-line options do nothing. Usage: run.sh path/to/mensurio
 set -euo pipefail
 
 program=$(realpath "$1")
@@ -82,6 +82,10 @@ expect_box_caption() {
 
 expect_caption "$window" "" "the window"
 grep -q '/qtbase_de\.qm$' "/proc/$pid/maps" || fail "Qt's German words were not loaded"
+# Start-up probes no image plugin: the pictures are ready-made and the menu's overflow icon is made when
+# it is first drawn.
+plugins=$({ grep -oE '(imageformats|iconengines)/[^ ]+|libQt6Svg[^ ]*|libjpeg[^ ]*' "/proc/$pid/maps" || true; } | sort -u | tr '\n' ' ')
+[[ -z "$plugins" ]] || fail "start-up loaded image plugins: $plugins"
 
 # The focused list: open it, go to the entry and take it.
 colour_at() { import -window "$window" -format "%[pixel:p{$1,$2}]" info:; }

@@ -3,10 +3,12 @@
 #include "toolkit/base/DialogResult.h"
 #include "toolkit/base/Drawing.h"
 #include "toolkit/base/Event.h"
+#include "toolkit/controls/FocusRing.h"
 #include "toolkit/controls/Form.h"
 #include "toolkit/platform/Process.h"
 
 #include <QApplication>
+#include <QIconEngine>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
@@ -25,6 +27,38 @@ namespace {
 DialogResponder* installedResponder = nullptr;
 bool exitRequested = false;
 QWidget* mainWindow = nullptr;
+
+// An icon of the style's, made when it is first drawn. Qt's own is read from a file whose format it
+// finds by probing every image plugin, which loads them all at start-up for an icon rarely seen.
+class IconOnFirstUse : public QIconEngine {
+public:
+    IconOnFirstUse(const QStyle* style, QStyle::StandardPixmap which) : style_(style), which_(which) {}
+
+    QIconEngine* clone() const override { return new IconOnFirstUse(*this); }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().pixmap(size, mode, state);
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().actualSize(size, mode, state);
+    }
+
+private:
+    QIcon& icon() {
+        if (icon_.isNull())
+            icon_ = style_->standardIcon(which_);
+        return icon_;
+    }
+
+    const QStyle* style_;
+    QStyle::StandardPixmap which_;
+    QIcon icon_;
+};
 
 // Fusion's palette of a light desktop. Qt 6.5 and later hand out a dark one instead when the desktop
 // prefers dark, and the window's own colours are made for this one.
@@ -61,6 +95,10 @@ QPalette lightPalette() {
 
 // Fusion in its light colours, with the menu strip drawn plain and the focus ring of Form's keyboard cues.
 class Style : public QProxyStyle {
+    static inline const QColor radioOutline{64, 64, 64};
+    static inline const QColor radioOutlineDisabled{128, 128, 128};
+    static inline const QColor radioPressed{224, 224, 224};
+
 public:
     Style() : QProxyStyle(QStringLiteral("Fusion")) {}
 
@@ -88,12 +126,46 @@ public:
         }
     }
 
+    // Fusion draws a radio button's circle in a grey that shows 2:1 on the window's LightBlue and fills it
+    // with a white that shows 1.5:1; ours has a dark outline and a black dot, both at least 3:1 against
+    // any light ground, on the same white.
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element != PE_IndicatorRadioButton) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const bool enabled = option->state & State_Enabled;
+        const QRectF circle = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(enabled ? radioOutline : radioOutlineDisabled, 1));
+        painter->setBrush(enabled && !(option->state & State_Sunken) ? Qt::white : radioPressed);
+        painter->drawEllipse(circle);
+        if (option->state & State_On) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(enabled ? Qt::black : radioOutlineDisabled);
+            const double radius = circle.width() / 4.5;
+            painter->drawEllipse(circle.center(), radius, radius);
+        }
+        painter->restore();
+    }
+
     // Form's focus ring lies around the focused control and in front of its neighbours; it has no mask,
     // so that it may lie on the control's own border where the control meets the window's edge.
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
         if (metric == PM_FocusFrameHMargin || metric == PM_FocusFrameVMargin)
             return focusRingWidth;
         return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    // The menu strip asks for the icon of its overflow button as it is built, though the strip never
+    // overflows its one item.
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
+                       const QWidget* widget) const override {
+        if (which == SP_ToolBarHorizontalExtensionButton || which == SP_ToolBarVerticalExtensionButton)
+            return QIcon(new IconOnFirstUse(baseStyle(), which));
+        return QProxyStyle::standardIcon(which, option, widget);
     }
 
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
@@ -148,6 +220,7 @@ bool askToContinue(const QString& description) {
     QPushButton* quit = box.addButton(QStringLiteral("Quit"), QMessageBox::DestructiveRole);
     box.setDefaultButton(keepGoing);
     box.setEscapeButton(keepGoing);
+    ringTheFocus(box, RingAround::FocusedWidget);
     box.exec();
     return box.clickedButton() != quit;
 }

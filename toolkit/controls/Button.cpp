@@ -68,7 +68,10 @@ QPushButton* Button::button() const { return static_cast<QPushButton*>(widget())
 
 QString Button::Text() const { return button()->text(); }
 
-void Button::setText(const QString& text) { button()->setText(text); }
+void Button::setText(const QString& text) {
+    button()->setText(text);
+    setAccessibleName(text);
+}
 
 void Button::setForeColor(const QColor& color) { setPaletteColor(*button(), {QPalette::ButtonText}, color); }
 

@@ -1,9 +1,12 @@
 #include "toolkit/controls/ComboBox.h"
 
 #include "toolkit/base/Exceptions.h"
+#include "toolkit/base/SpokenText.h"
 
 #include <QAbstractItemView>
 #include <QAbstractListModel>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QItemSelectionModel>
@@ -26,8 +29,11 @@ public:
     }
 
     QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || index.row() >= texts_.size() ||
-            (role != Qt::DisplayRole && role != Qt::EditRole))
+        if (!index.isValid() || index.row() >= texts_.size())
+            return {};
+        if (role == Qt::AccessibleTextRole)
+            return spokenText(texts_.at(index.row()));
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
             return {};
         return texts_.at(index.row());
     }
@@ -72,6 +78,8 @@ private:
 };
 
 class ListWidget : public QComboBox {
+    Q_OBJECT
+
 protected:
     // The drop-down of a list without a choice opens on its first entry, highlighted. QComboBox leaves
     // nothing highlighted but makes the first entry current, so that Down would skip it.
@@ -80,6 +88,20 @@ protected:
         if (currentIndex() < 0 && count() > 0)
             view()->selectionModel()->setCurrentIndex(model()->index(0, modelColumn()),
                                                       QItemSelectionModel::ClearAndSelect);
+    }
+
+    // The closed drop-down keeps its current and selected entry, which a screen reader then hears as
+    // focused beside the list itself; the list holds the choice anyway. Cleared once QComboBox has taken
+    // the entry, which it reads after closing the drop-down.
+    void hidePopup() override {
+        QComboBox::hidePopup();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!view()->isVisible())
+                    view()->selectionModel()->clear();
+            },
+            Qt::QueuedConnection);
     }
 
     // A closed QComboBox takes the next entry on an arrow key, a typed letter or a turn of the wheel, and
@@ -126,9 +148,66 @@ private:
     }
 };
 
+// Qt announces a list on Linux by the text of its choice, as it is shown; a screen reader gets it as a
+// speech engine reads it. The drop-down and, for a list the user can type into, the line edit are its
+// children, as in Qt's own interface.
+class ListAccessible : public QAccessibleWidget {
+public:
+    explicit ListAccessible(QComboBox* list) : QAccessibleWidget(list, QAccessible::ComboBox) {}
+
+    QAccessibleInterface* child(int index) const override {
+        if (index == 0)
+            return QAccessible::queryAccessibleInterface(list()->view());
+        if (index == 1 && list()->isEditable())
+            return QAccessible::queryAccessibleInterface(list()->lineEdit());
+        return nullptr;
+    }
+
+    int childCount() const override { return list()->isEditable() ? 2 : 1; }
+
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (child->object() == list()->view())
+            return 0;
+        if (list()->isEditable() && child->object() == list()->lineEdit())
+            return 1;
+        return -1;
+    }
+
+    QString text(QAccessible::Text kind) const override {
+        QString text;
+        if (kind == QAccessible::Name || kind == QAccessible::Value)
+            text = spokenText(list()->isEditable() ? list()->lineEdit()->text() : list()->currentText());
+        return text.isEmpty() ? QAccessibleWidget::text(kind) : text;
+    }
+
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+
+    void doAction(const QString& action) override {
+        if (action != showMenuAction() && action != pressAction())
+            return;
+        if (list()->view()->isVisible())
+            list()->hidePopup();
+        else
+            list()->showPopup();
+    }
+
+private:
+    QComboBox* list() const { return static_cast<QComboBox*>(widget()); }
+};
+
+QAccessibleInterface* listAccessible(const QString&, QObject* object) {
+    auto* list = qobject_cast<ListWidget*>(object);
+    return list ? new ListAccessible(list) : nullptr;
+}
+
+ListWidget* newListWidget() {
+    installAccessibleFactory(listAccessible);
+    return new ListWidget;
+}
+
 } // namespace
 
-ComboBox::ComboBox() : Control(new ListWidget) {
+ComboBox::ComboBox() : Control(newListWidget()) {
     combo()->setModel(new Entries(combo()));
     // QComboBox selects the first entry when an empty list gets entries, unless it has a placeholder; a
     // blank one keeps a list without a selection and shows nothing in its place.
@@ -215,7 +294,7 @@ void ComboBox::setText(const QString& text) {
 
 void ComboBox::setAccessibleName(const QString& name) {
     Control::setAccessibleName(name);
-    combo()->view()->setAccessibleName(name);
+    combo()->view()->setAccessibleName(widget()->accessibleName());
 }
 
 void ComboBox::setBackColor(const QColor& color) {
@@ -224,3 +303,5 @@ void ComboBox::setBackColor(const QColor& color) {
 }
 
 } // namespace toolkit
+
+#include "ComboBox.moc"

@@ -1,8 +1,12 @@
 #include "toolkit/controls/Control.h"
 
+#include "toolkit/base/SpokenText.h"
+
+#include <QAccessible>
 #include <QWidget>
 
 #include <algorithm>
+#include <vector>
 
 namespace toolkit {
 
@@ -28,7 +32,11 @@ void Control::setFont(const QFont& font) { widget_->setFont(font); }
 
 void Control::setTabIndex(int tabIndex) { tabIndex_ = tabIndex; }
 
-void Control::setAccessibleName(const QString& name) { widget_->setAccessibleName(name); }
+void Control::setAccessibleName(const QString& name) { widget_->setAccessibleName(spokenText(name)); }
+
+void Control::setAccessibleDescription(const QString& description) {
+    widget_->setAccessibleDescription(spokenText(description));
+}
 
 void Control::Focus() { widget_->setFocus(Qt::OtherFocusReason); }
 
@@ -39,6 +47,14 @@ void setPaletteColor(QWidget& widget, std::initializer_list<QPalette::ColorRole>
     widget.setPalette(palette);
     if (std::find(roles.begin(), roles.end(), QPalette::Window) != roles.end())
         widget.setAutoFillBackground(true);
+}
+
+void installAccessibleFactory(AccessibleFactory factory) {
+    static std::vector<AccessibleFactory> installed;
+    if (std::find(installed.begin(), installed.end(), factory) != installed.end())
+        return;
+    installed.push_back(factory);
+    QAccessible::installFactory(factory);
 }
 
 } // namespace toolkit

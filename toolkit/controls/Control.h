@@ -6,8 +6,10 @@
 
 #include <initializer_list>
 
+class QAccessibleInterface;
 class QColor;
 class QFont;
+class QObject;
 class QString;
 class QWidget;
 
@@ -29,8 +31,10 @@ public:
     void setSize(int width, int height);
     void setFont(const QFont& font);
     void setTabIndex(int tabIndex);
-    // The name a screen reader announces for the control.
+    // The name a screen reader announces for the control, spelled as a speech engine reads it.
     virtual void setAccessibleName(const QString& name);
+    // What a screen reader says about the control after its name and role.
+    void setAccessibleDescription(const QString& description);
     void Focus();
     int TabIndex() const { return tabIndex_; }
 
@@ -48,5 +52,12 @@ private:
 // window inactive. A colour in the Window role fills the widget's background; a see-through one lets
 // what lies behind show.
 void setPaletteColor(QWidget& widget, std::initializer_list<QPalette::ColorRole> roles, const QColor& color);
+
+// Gives one kind of widget the interface a screen reader gets, by a factory that answers for it and for
+// nothing else. Called as the first widget of the kind is made, which installs the factory once: the
+// application exists by then, so it is asked before Qt's own widget interfaces, and no interface of Qt's
+// has been made for the widget yet.
+using AccessibleFactory = QAccessibleInterface* (*)(const QString& key, QObject* object);
+void installAccessibleFactory(AccessibleFactory factory);
 
 } // namespace toolkit

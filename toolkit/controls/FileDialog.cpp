@@ -2,6 +2,7 @@
 
 #include "toolkit/base/Drawing.h"
 #include "toolkit/controls/Application.h"
+#include "toolkit/controls/FocusRing.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -69,6 +70,7 @@ FileDialogAnswer FileDialog::showReal(const FileDialogCall& call) const {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFont(SystemFonts::MessageBoxFont());
     dialog.setOption(QFileDialog::HideNameFilterDetails);
+    ringTheFocus(dialog, RingAround::FocusedWidget);
     if (!call.title.isEmpty())
         dialog.setWindowTitle(call.title);
     else

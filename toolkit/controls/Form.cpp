@@ -1,7 +1,7 @@
 #include "toolkit/controls/Form.h"
 
-#include "toolkit/base/Drawing.h"
 #include "toolkit/controls/Control.h"
+#include "toolkit/controls/FocusRing.h"
 #include "toolkit/controls/Picture.h"
 #include "toolkit/platform/Window.h"
 
@@ -9,11 +9,8 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFocusFrame>
 #include <QFontMetricsF>
 #include <QIcon>
-#include <QMenuBar>
-#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QShowEvent>
@@ -25,52 +22,6 @@
 
 namespace toolkit {
 namespace {
-
-// The window hides where the keyboard focus is until the keyboard is used, as the platform the window
-// comes from does, and from then on rings the focused control. The ring lies around the control, in
-// front of its neighbours; where the control meets the window's edge, on the control's own border.
-// A QFocusFrame, since Qt keeps those out of what a screen reader is told.
-class FocusRing : public QFocusFrame {
-public:
-    explicit FocusRing(QWidget* window) : QFocusFrame(window), window_(window) {
-        hide();
-        qApp->installEventFilter(this);
-        QObject::connect(qApp, &QApplication::focusChanged, this,
-                         [this](QWidget*, QWidget* now) { follow(now); });
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && !shown_) {
-            shown_ = true;
-            follow(QApplication::focusWidget());
-        }
-        return QFocusFrame::eventFilter(watched, event);
-    }
-
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        drawFocusRing(painter, rect() & QRect(mapFrom(window_, QPoint(0, 0)), window_->size()));
-    }
-
-private:
-    void follow(QWidget* focused) {
-        if (!shown_ || !focused || focused->window() != window_)
-            return;
-        if (focused == window_) {
-            setWidget(nullptr);
-            return;
-        }
-        // The control itself, not the part of it that holds the focus.
-        while (focused->parentWidget() != window_)
-            focused = focused->parentWidget();
-        // The menu strip rings the item the keyboard is on instead.
-        setWidget(qobject_cast<QMenuBar*>(focused) ? nullptr : focused);
-    }
-
-    QWidget* const window_;
-    bool shown_ = false;
-};
 
 // Qt announces a plain widget as a nameless filler; the window is a frame, named. A picture without a
 // name is decoration, which a screen reader does not meet among the window's controls.
@@ -108,15 +59,11 @@ class Form::Window : public QWidget {
 
 public:
     explicit Window(Form& owner) : owner_(owner) {
-        new FocusRing(this);
-        static const bool installed = [] {
-            QAccessible::installFactory([](const QString&, QObject* object) -> QAccessibleInterface* {
-                auto* window = qobject_cast<Window*>(object);
-                return window ? new WindowAccessible(window) : nullptr;
-            });
-            return true;
-        }();
-        (void)installed;
+        ringTheFocus(*this, RingAround::WindowControl);
+        installAccessibleFactory([](const QString&, QObject* object) -> QAccessibleInterface* {
+            auto* window = qobject_cast<Window*>(object);
+            return window ? new WindowAccessible(window) : nullptr;
+        });
     }
 
 protected:
@@ -190,8 +137,11 @@ void Form::PerformAutoScale() {
     const QSize measured = measuredFontDimensions();
     if (measured == autoScaleDimensions_ || autoScaleDimensions_.isEmpty())
         return;
-    const double x = double(measured.width()) / autoScaleDimensions_.width();
-    const double y = double(measured.height()) / autoScaleDimensions_.height();
+    scalePlaces(double(measured.width()) / autoScaleDimensions_.width(),
+                double(measured.height()) / autoScaleDimensions_.height());
+}
+
+void Form::scalePlaces(double x, double y) {
     const auto scaled = [x, y](const QRect& r) {
         return QRect(int(std::lround(r.x() * x)), int(std::lround(r.y() * y)),
                      int(std::lround(r.width() * x)), int(std::lround(r.height() * y)));
@@ -199,6 +149,33 @@ void Form::PerformAutoScale() {
     for (Control* control : Controls.controls_)
         control->widget()->setGeometry(scaled(control->widget()->geometry()));
     window_->setFixedSize(scaled(QRect(QPoint(), window_->size())).size());
+}
+
+void Form::fitInto(const QScreen& screen) {
+    // The desktop's frame around the window, in the screen's pixels, which the scale of the window's
+    // contents does not enlarge: a title bar and thin edges.
+    constexpr double frameWidth = 16;
+    constexpr double frameHeight = 48;
+    const QRect available = screen.availableGeometry();
+    const double ratio = screen.devicePixelRatio();
+    const double fit = std::min((available.width() - frameWidth / ratio) / window_->width(),
+                                (available.height() - frameHeight / ratio) / window_->height());
+    if (fit >= 1)
+        return;
+    // A window at a scale the screen has no room for is drawn at the largest that fits, everything in
+    // the same proportions, so that no control lies off the screen where Tab would still reach it.
+    for (Control* control : Controls.controls_) {
+        QWidget* widget = control->widget();
+        if (widget->testAttribute(Qt::WA_SetFont)) {
+            QFont font = widget->font();
+            font.setPointSizeF(font.pointSizeF() * fit);
+            widget->setFont(font);
+        }
+    }
+    QFont font = window_->font();
+    font.setPointSizeF(font.pointSizeF() * fit);
+    window_->setFont(font);
+    scalePlaces(fit, fit);
 }
 
 std::vector<Control*> Form::tabStops() const {
@@ -232,6 +209,7 @@ void Form::Show() {
         // Centred on the screen the window opens on; one larger than the screen keeps its caption row and
         // its left edge on it, where the user can take hold of it.
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            fitInto(*screen);
             const QRect available = screen->availableGeometry();
             QRect frame(QPoint(), window_->size());
             frame.moveCenter(available.center());

@@ -8,6 +8,7 @@
 #include <vector>
 
 class QColor;
+class QScreen;
 class QString;
 class QWidget;
 
@@ -62,6 +63,8 @@ private:
     class Window;
     std::vector<Control*> tabStops() const;
     void orderTabStops();
+    void scalePlaces(double x, double y);
+    void fitInto(const QScreen& screen);
     void focusFirstTabStop();
 
     std::unique_ptr<Window> window_;

@@ -13,6 +13,7 @@ QString Label::Text() const { return label()->text(); }
 void Label::setText(const QString& text) {
     label()->setText(text);
     label()->adjustSize();
+    setAccessibleName(text);
 }
 
 void Label::setAlignment(Qt::Alignment alignment) { label()->setAlignment(alignment); }

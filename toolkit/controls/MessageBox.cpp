@@ -2,6 +2,7 @@
 
 #include "toolkit/base/Drawing.h"
 #include "toolkit/controls/Application.h"
+#include "toolkit/controls/FocusRing.h"
 #include "toolkit/platform/Window.h"
 
 #include <QMessageBox>
@@ -43,6 +44,7 @@ DialogResult MessageBox::Show(const QString& text, const QString& caption, Messa
     box.setDefaultButton(ok);
     box.setEscapeButton(cancel ? cancel : ok);
     platform::keepEmptyCaptionEmpty(box);
+    ringTheFocus(box, RingAround::FocusedWidget);
     box.exec();
     return box.clickedButton() == ok ? DialogResult::OK : DialogResult::Cancel;
 }

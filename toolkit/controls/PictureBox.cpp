@@ -30,12 +30,7 @@ QAccessibleInterface* pictureAccessible(const QString&, QObject* object) {
 }
 
 PictureWidget* newPictureWidget() {
-    // Installed before the first picture's interface is asked for, as for the radio buttons.
-    static const bool installed = [] {
-        QAccessible::installFactory(pictureAccessible);
-        return true;
-    }();
-    (void)installed;
+    installAccessibleFactory(pictureAccessible);
     return new PictureWidget;
 }
 

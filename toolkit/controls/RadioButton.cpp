@@ -1,9 +1,10 @@
 #include "toolkit/controls/RadioButton.h"
 
+#include "toolkit/base/SpokenText.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QSignalBlocker>
 
 namespace toolkit {
@@ -50,9 +51,7 @@ public:
     QString text(QAccessible::Text kind) const override {
         if (kind != QAccessible::Name || !widget()->accessibleName().isEmpty())
             return QAccessibleWidget::text(kind);
-        // A mnemonic's & is not read out; a doubled one stands for itself.
-        static const QRegularExpression mnemonic(QStringLiteral("&(.)"));
-        return radio()->text().replace(mnemonic, QStringLiteral("\\1"));
+        return spokenText(withoutMnemonic(radio()->text()));
     }
 
     QAccessible::State state() const override {
@@ -90,13 +89,7 @@ QAccessibleInterface* radioAccessible(const QString&, QObject* object) {
 }
 
 RadioWidget* newRadioWidget(RadioButton* owner) {
-    // Installed once the application exists, so that it is asked before Qt's own widget interfaces, and
-    // before the first widget exists, so that no interface of Qt's is made for it first.
-    static const bool installed = [] {
-        QAccessible::installFactory(radioAccessible);
-        return true;
-    }();
-    (void)installed;
+    installAccessibleFactory(radioAccessible);
     return new RadioWidget(owner);
 }
 
