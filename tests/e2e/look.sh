@@ -240,6 +240,8 @@ sleep 0.5
 face "the viewer is open" 200 300 "srgb(245,245,245)"
 face "the viewer's close button is ControlLight" 235 371 "srgb(227,227,227)"
 check "Tab reaches the viewer" tab_to "text" "Dateiinhalt"
+focused=$(accessible | awk -F'|' '$3 ~ /(^|,)focused(,|$)/ { print $1 "|" $2 }' | tr '\n' ';')
+check "in the viewer exactly one object reports the focus: $focused" is "$focused" "text|Dateiinhalt;"
 shot viewer
 key Tab
 shot viewer-left
@@ -294,7 +296,9 @@ import pyatspi
 def spoken(event):
     if event.detail1 == 1 and event.source is not None:
         node = event.source
-        print(f"{node.getRoleName()}|{node.name}|{node.description}", flush=True)
+        # As in accessible(): at-spi2-core 2.50 and later name the push button's role "button".
+        role = "push button" if node.getRole() == pyatspi.ROLE_PUSH_BUTTON else node.getRoleName()
+        print(f"{role}|{node.name}|{node.description}", flush=True)
 
 
 pyatspi.Registry.registerEventListener(spoken, "object:state-changed:focused")

@@ -55,7 +55,8 @@ int getAttributes(const char* path, struct stat* attributes, fuse_file_info*) {
     return -ENOENT;
 }
 
-int readFolder(const char* path, void* entries, fuse_fill_dir_t fill, off_t, fuse_file_info*, fuse_readdir_flags) {
+int readFolder(const char* path, void* entries, fuse_fill_dir_t fill, off_t, fuse_file_info*,
+               fuse_readdir_flags) {
     if (std::strcmp(path, "/") != 0)
         return -ENOENT;
     for (const char* name : {".", "..", fileName})
@@ -108,7 +109,8 @@ int main(int argc, char** argv) {
     operations.read = readFile;
     operations.init = started;
     std::string program = argv[0];
-    char* fuseArguments[] = {program.data(), const_cast<char*>("-f"), const_cast<char*>("-o"),
-                             const_cast<char*>("ro"), argv[1], nullptr};
+    char* fuseArguments[] = {
+        program.data(), const_cast<char*>("-f"), const_cast<char*>("-o"), const_cast<char*>("ro"), argv[1],
+        nullptr};
     return fuse_main(5, fuseArguments, &operations, nullptr);
 }

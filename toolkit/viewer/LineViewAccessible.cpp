@@ -165,9 +165,24 @@ private:
     }
 };
 
+// The area the text is drawn in passes its focus on to the view, so Qt reports it focused too; a screen
+// reader then meets two focused objects where the text alone has the focus.
+class ViewportAccessible : public QAccessibleWidget {
+public:
+    explicit ViewportAccessible(QWidget* viewport) : QAccessibleWidget(viewport, QAccessible::Client) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.focused = false;
+        return state;
+    }
+};
+
 QAccessibleInterface* accessibleLineView(const QString&, QObject* object) {
     if (auto* view = qobject_cast<LineView*>(object))
         return new LineViewAccessible(view);
+    if (auto* view = qobject_cast<LineView*>(object->parent()); view && view->viewport() == object)
+        return new ViewportAccessible(view->viewport());
     return nullptr;
 }
 
