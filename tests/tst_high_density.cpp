@@ -1,4 +1,5 @@
 #include "support/FormProbe.h"
+#include "support/UserActions.h"
 
 #include <QPainter>
 #include <QTest>
@@ -94,6 +95,10 @@ private slots:
             // Its font shrinks with its place, so that its text still fits.
             QVERIFY(control->widget()->fontMetrics().height() <= place.height());
         }
+        // A font set once the window shows, as the viewer's each time it opens, shrinks the same way.
+        const double scale = p.textBox_Kommentar.widget()->font().pointSizeF() / 9;
+        user::choose(p.informationToolStripMenuItem);
+        QCOMPARE(p.textBoxDateiInhalt.widget()->font().pointSizeF(), 8.25 * scale);
     }
 };
 

@@ -28,7 +28,12 @@ void Control::setLocation(int x, int y) { widget_->move(x, y); }
 
 void Control::setSize(int width, int height) { widget_->resize(width, height); }
 
-void Control::setFont(const QFont& font) { widget_->setFont(font); }
+void Control::setFont(const QFont& font) {
+    QFont scaled = font;
+    if (fontScale_ != 1)
+        scaled.setPointSizeF(font.pointSizeF() * fontScale_);
+    widget_->setFont(scaled);
+}
 
 void Control::setTabIndex(int tabIndex) { tabIndex_ = tabIndex; }
 

@@ -44,8 +44,12 @@ protected:
     explicit Control(QWidget* widget);
 
 private:
+    friend class Form;
+
     QWidget* widget_;
     int tabIndex_ = 0;
+    // The scale of a window drawn smaller to fit its screen, which a font set later takes too.
+    double fontScale_ = 1;
 };
 
 // Gives the roles the colour in every colour group, so that it stays when the widget is disabled or its

@@ -166,6 +166,7 @@ void Form::fitInto(const QScreen& screen) {
     // the same proportions, so that no control lies off the screen where Tab would still reach it.
     for (Control* control : Controls.controls_) {
         QWidget* widget = control->widget();
+        control->fontScale_ = fit;
         if (widget->testAttribute(Qt::WA_SetFont)) {
             QFont font = widget->font();
             font.setPointSizeF(font.pointSizeF() * fit);
