@@ -298,7 +298,13 @@ def spoken(event):
         node = event.source
         # As in accessible(): at-spi2-core 2.50 and later name the push button's role "button".
         role = "push button" if node.getRole() == pyatspi.ROLE_PUSH_BUTTON else node.getRoleName()
-        print(f"{role}|{node.name}|{node.description}", flush=True)
+        # A list is told by its caption: its name is its choice, and Qt 6.11 gives the list the focus
+        # again, with its new choice, as its drop-down closes, which is no stop of its own.
+        captions = [relation.getTarget(i).name for relation in node.getRelationSet()
+                    if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
+                    for i in range(relation.getNTargets())]
+        name = captions[0] if captions else node.name
+        print(f"{role}|{name}|{node.description}", flush=True)
 
 
 pyatspi.Registry.registerEventListener(spoken, "object:state-changed:focused")

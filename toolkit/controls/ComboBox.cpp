@@ -80,6 +80,14 @@ private:
 class ListWidget : public QComboBox {
     Q_OBJECT
 
+public:
+    // A closed drop-down's highlighted entry, cleared: also after a choice the program makes while it is
+    // closed, which Qt 6.8 marks there too.
+    void forgetHighlight() {
+        if (!view()->isVisible())
+            view()->selectionModel()->clear();
+    }
+
 protected:
     // The drop-down of a list without a choice opens on its first entry, highlighted. QComboBox leaves
     // nothing highlighted but makes the first entry current, so that Down would skip it.
@@ -96,12 +104,7 @@ protected:
     void hidePopup() override {
         QComboBox::hidePopup();
         QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (!view()->isVisible())
-                    view()->selectionModel()->clear();
-            },
-            Qt::QueuedConnection);
+            this, [this] { forgetHighlight(); }, Qt::QueuedConnection);
     }
 
     // A closed QComboBox takes the next entry on an arrow key, a typed letter or a turn of the wheel, and
@@ -271,6 +274,7 @@ void ComboBox::setSelectedIndex(int index) {
         const QSignalBlocker blocker(combo());
         combo()->setCurrentIndex(index);
     }
+    static_cast<ListWidget*>(combo())->forgetHighlight();
     SelectedIndexChanged.Raise(this);
 }
 
