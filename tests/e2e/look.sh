@@ -51,9 +51,10 @@ launcher=/usr/libexec/at-spi-bus-launcher
 bus=$!
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
-# Starts the program in German and waits for its window, which takes the keys. Usage: start_program WHAT
+# Starts the program in German, with the environment given after WHAT, and waits for its window, which
+# takes the keys. Usage: start_program WHAT [NAME=VALUE]...
 start_program() {
-    LC_ALL=de_DE.UTF-8 "$program" &
+    env "${@:2}" LC_ALL=de_DE.UTF-8 "$program" &
     pid=$!
     window=$(wait_for_window mensurio 30) || {
         echo "FAIL: no window for $1" >&2
@@ -396,13 +397,7 @@ wait "$pid" 2>/dev/null || true
 mkdir -p "$work/config/qt6ct"
 printf '[Appearance]\ncolor_scheme_path=/usr/share/qt6ct/colors/darker.conf\ncustom_palette=true\n' \
     >"$work/config/qt6ct/qt6ct.conf"
-XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORMTHEME=qt6ct LC_ALL=de_DE.UTF-8 "$program" &
-pid=$!
-window=$(wait_for_window mensurio 30) || {
-    echo "FAIL: no window under the dark palette" >&2
-    exit 1
-}
-sleep 0.5
+start_program "the dark palette" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORMTHEME=qt6ct
 grep -q 'libqt6ct\.so' "/proc/$pid/maps" || check "the dark palette's platform theme was loaded" false
 shot dark
 for group in Mann Frau Kind; do
@@ -421,14 +416,7 @@ wait "$pid" 2>/dev/null || true
 mkdir -p "$work/kde"
 printf '[General]\nColorScheme=BreezeDark\n[Colors:Window]\nBackgroundNormal=35,38,41\nForegroundNormal=239,240,241\n[Colors:View]\nBackgroundNormal=27,30,32\nForegroundNormal=239,240,241\n[Colors:Button]\nBackgroundNormal=49,54,59\nForegroundNormal=239,240,241\n' \
     >"$work/kde/kdeglobals"
-XDG_CONFIG_HOME="$work/kde" XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=6 LC_ALL=de_DE.UTF-8 "$program" &
-pid=$!
-window=$(wait_for_window mensurio 30) || {
-    echo "FAIL: no window on a desktop that prefers dark" >&2
-    exit 1
-}
-xdotool windowfocus --sync "$window"
-sleep 0.5
+start_program "a desktop that prefers dark" XDG_CONFIG_HOME="$work/kde" XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=6
 shot kde-dark
 # ImageMagick 7 follows the count with its share of the whole in brackets.
 difference=$(compare -metric AE "$work/window.png" "$work/kde-dark.png" null: 2>&1 || true)
