@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 namespace toolkit {
 namespace {
 
@@ -90,12 +92,14 @@ public:
 
 protected:
     // The drop-down of a list without a choice opens on its first entry, highlighted. QComboBox leaves
-    // nothing highlighted but makes the first entry current, so that Down would skip it.
+    // nothing highlighted but makes the first entry current, so that Down would skip it. A list with a
+    // choice opens on it: Qt 6.11 takes the highlight from the view, which forgetHighlight cleared.
     void showPopup() override {
         QComboBox::showPopup();
-        if (currentIndex() < 0 && count() > 0)
-            view()->selectionModel()->setCurrentIndex(model()->index(0, modelColumn()),
-                                                      QItemSelectionModel::ClearAndSelect);
+        if (count() > 0)
+            view()->selectionModel()->setCurrentIndex(
+                model()->index(std::max(currentIndex(), 0), modelColumn()),
+                QItemSelectionModel::ClearAndSelect);
     }
 
     // The closed drop-down keeps its current and selected entry, which a screen reader then hears as
