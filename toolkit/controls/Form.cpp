@@ -10,13 +10,16 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFocusFrame>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QIcon>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
+#include <QRawFont>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSizeF>
 #include <QWidget>
 
 #include <algorithm>
@@ -101,6 +104,26 @@ private:
     }
 };
 
+// A font measured as the window's design measured its own: the alphabet's average width, and the line's
+// height in whole pixels, from the ascent and descent the font gives for Windows' text metrics, each
+// rounded. Neither the font's average-width entry nor its fractional line height serves: on some fonts
+// they disagree with the glyphs. A font without those metrics falls back to Qt's whole pixels.
+QSizeF designMeasure(const QFont& font) {
+    const QString alphabet = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    const double width = QFontMetricsF(font).horizontalAdvance(alphabet) / double(alphabet.size());
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QByteArray os2 = raw.fontTable("OS/2");
+    if (!raw.isValid() || os2.size() < 78 || raw.unitsPerEm() <= 0) {
+        const QFontMetrics metrics(font);
+        return {width, double(metrics.ascent() + metrics.descent())};
+    }
+    const auto unsigned16 = [&os2](int offset) {
+        return int(quint8(os2[offset])) << 8 | int(quint8(os2[offset + 1]));
+    };
+    const double scale = raw.pixelSize() / raw.unitsPerEm();
+    return {width, double(std::lround(unsigned16(74) * scale) + std::lround(unsigned16(76) * scale))};
+}
+
 } // namespace
 
 class Form::Window : public QWidget {
@@ -182,8 +205,15 @@ void Form::setMaximizeBox(bool maximizeBox) {
 void Form::setAutoScaleDimensions(QSize dimensions) { autoScaleDimensions_ = dimensions; }
 
 QSize Form::measuredFontDimensions() const {
-    const QFontMetricsF metrics(window_->font());
-    return {int(std::lround(metrics.averageCharWidth())), int(std::lround(metrics.height()))};
+    // The design font, or the face that stands in for it at the same sizes, measures as the reference
+    // dimensions on every system, so the window keeps its size there whatever the font's tables say;
+    // another font measures in proportion to it. Halves round to even, as the design's toolkit rounds.
+    const QSizeF design = designMeasure(DefaultFont());
+    const QSizeF font = designMeasure(window_->font());
+    if (design.isEmpty())
+        return autoScaleDimensions_;
+    return {int(std::nearbyint(autoScaleDimensions_.width() * font.width() / design.width())),
+            int(std::nearbyint(autoScaleDimensions_.height() * font.height() / design.height()))};
 }
 
 void Form::PerformAutoScale() {
