@@ -2,10 +2,13 @@
 
 #include "toolkit/base/Drawing.h"
 #include "toolkit/controls/Application.h"
+#include "toolkit/platform/Files.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringList>
 
 namespace toolkit {
@@ -33,6 +36,21 @@ QString firstExtension(const QString& filter) {
     if (!pattern.startsWith("*.") || extension.contains('*') || extension.contains('?'))
         return {};
     return extension;
+}
+
+// Where the dialog opens: the folder asked for, unless it is the program's own, where the Start menu's
+// shortcut or Explorer start it, or one the user may not make files in; there the first save would fail,
+// so the user's documents serve instead.
+QString startFolder(const QString& initialDirectory) {
+    const QString asked =
+        initialDirectory.isEmpty() ? QDir::currentPath() : QFileInfo(initialDirectory).absoluteFilePath();
+    const QString canonical = QFileInfo(asked).canonicalFilePath();
+    const bool programs = !canonical.isEmpty() &&
+                          canonical == QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath();
+    if (!programs && platform::mayCreateFilesIn(asked))
+        return asked;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 } // namespace
@@ -75,10 +93,7 @@ FileDialogAnswer FileDialog::showReal(const FileDialogCall& call) const {
         dialog.setWindowTitle(call.kind == FileDialogKind::Save ? QFileDialog::tr("Save As")
                                                                 : QFileDialog::tr("Open"));
     dialog.setNameFilters(qtNameFilters(call.filter));
-    const QString start = call.initialDirectory.isEmpty()
-                              ? QDir::currentPath()
-                              : QFileInfo(call.initialDirectory).absoluteFilePath();
-    dialog.setDirectory(start);
+    dialog.setDirectory(startFolder(call.initialDirectory));
     if (call.kind == FileDialogKind::Save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);

@@ -25,6 +25,18 @@ std::wstring wide(const QString& text) { return text.toStdWString(); }
 
 } // namespace
 
+bool mayCreateFilesIn(const QString& folder) {
+    // A folder opened for adding files only succeeds where its ACL grants that right.
+    const std::wstring path = wide(QString(folder).replace('/', '\\'));
+    const HANDLE handle =
+        CreateFileW(path.c_str(), FILE_ADD_FILE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(handle);
+    return true;
+}
+
 bool Descriptor::close() {
     const Handle handle = std::exchange(handle_, none);
     return handle == none || CloseHandle(reinterpret_cast<HANDLE>(handle));
