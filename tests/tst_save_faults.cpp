@@ -203,6 +203,14 @@ private slots:
                                        << "aux" << none << 0ll << false;
         QTest::newRow("quick save, PRN.txt") << "quick"
                                              << "PRN.txt" << none << 0ll << true;
+        // NTFS would write these into a stream of ads.txt that nobody sees; Wine makes a file of the name.
+        QTest::newRow("new file, ads.txt:x, a stream of a file") << "new"
+                                                                 << "ads.txt:x" << none << 0ll << false;
+        QTest::newRow("extend, ads.txt:x, a stream of a file") << "extend"
+                                                               << "ads.txt:x" << none << 0ll << false;
+        QTest::newRow("new file, a stream of a file in the \\\\?\\ form")
+            << "new"
+            << "long ads.txt:x" << none << 0ll << false;
 #else
         const qint64 full = earlier.size() + 20;
         QTest::newRow("extend, the disk is full") << "extend"
@@ -269,7 +277,10 @@ private slots:
         QDir(place.path()).mkdir("folder");
         QDir(place.path()).mkdir("locked");
 #ifdef Q_OS_WIN
-        const QString path = target == "pipe" ? pipePath() : place.filePath(target);
+        const QString path = target == "pipe" ? pipePath()
+                             : target.startsWith("long ")
+                                 ? R"(\\?\)" + QDir::toNativeSeparators(place.filePath(target.mid(5)))
+                                 : place.filePath(target);
 #else
         const QString path = target.startsWith('/') ? target : place.filePath(target);
 #endif

@@ -3,22 +3,13 @@
 #include "toolkit/base/Exceptions.h"
 #include "toolkit/platform/windows/DiskFile.h"
 
-#include <QStringList>
-
-#include <algorithm>
-#include <array>
-
 namespace toolkit::platform {
 namespace {
 
-// Windows opens these devices in every folder, also with an extension (nul.txt), and ignores spaces
-// before the extension.
-bool isReservedName(QString name) {
-    static const std::array<QString, 6> plain = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-    name = name.left(name.indexOf('.')).trimmed().toUpper();
-    if (std::find(plain.begin(), plain.end(), name) != plain.end())
-        return true;
-    return name.size() == 4 && (name.startsWith("COM") || name.startsWith("LPT")) && name[3].isDigit();
+// A colon in a file's own name names a stream of another file (records.txt:x), which the user never sees.
+bool namesAStream(const QString& path) {
+    const QString last = path.section('\\', -1);
+    return last.contains(':');
 }
 
 std::wstring wide(const QString& text) { return text.toStdWString(); }
@@ -44,13 +35,15 @@ bool Descriptor::close() {
 
 std::wstring diskPath(const QString& path) {
     const QString given = QString(path).replace('/', '\\');
+    if (namesAStream(given))
+        return {};
     if (given.startsWith(R"(\\?\)")) {
         // Already in the long form: only a drive's or a share's.
         const QString rest = given.mid(4);
         const bool drive = rest.size() >= 3 && rest[0].isLetter() && rest[1] == ':' && rest[2] == '\\';
         return drive || rest.startsWith(R"(UNC\)", Qt::CaseInsensitive) ? wide(given) : std::wstring();
     }
-    if (given.startsWith(R"(\\.\)") || isReservedName(given.section('\\', -1)))
+    if (given.startsWith(R"(\\.\)"))
         return {};
     const std::wstring relative = wide(given);
     std::wstring full(MAX_PATH, L'\0');
@@ -64,6 +57,8 @@ std::wstring diskPath(const QString& path) {
         }
         full.resize(length);
     }
+    // The system says which names are devices: it resolves CON, NUL.txt and the like to \\.\ on the
+    // versions that keep them in every folder.
     const QString resolved = QString::fromStdWString(full);
     if (resolved.startsWith(R"(\\.\)") || resolved.startsWith(R"(\\?\)"))
         return {};
