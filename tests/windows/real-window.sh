@@ -50,6 +50,7 @@ for property in _NET_WM_NAME WM_NAME; do
         fail "the window has a caption: $caption"
 done
 
+wine_reg() { "$here/../../scripts/windows/wine.sh" reg "$@"; }
 colour_at() { import -window "$window" -format "%[pixel:p{$1,$2}]" info:; }
 brand="srgb(0,155,187)"
 for point in "180 30" "100 25" "5 480"; do
@@ -108,4 +109,8 @@ actual=$(sed -E 's/^Datum: [0-9]{2}\.[0-9]{2}\.[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{
     od -c records.txt | head -40 >&2
     fail "the record file's bytes differ"
 }
+# The program keeps no state: Qt's file dialog would keep its history under QtProject.
+if wine_reg query 'HKCU\Software\QtProject' >/dev/null 2>&1; then
+    fail "the session left Qt's settings in the registry: $(wine_reg query 'HKCU\Software\QtProject' /s)"
+fi
 echo "1 passed, 0 failed"

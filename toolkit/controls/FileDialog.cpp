@@ -3,12 +3,15 @@
 #include "toolkit/base/Drawing.h"
 #include "toolkit/controls/Application.h"
 #include "toolkit/platform/Files.h"
+#include "toolkit/platform/Process.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QVariantMap>
 #include <QStringList>
 
 namespace toolkit {
@@ -53,6 +56,40 @@ QString startFolder(const QString& initialDirectory) {
     return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
+// Qt's file dialog writes its history, when it goes, into settings that every Qt program of the user
+// shares, and cannot be told not to. The program keeps no state, so what the dialog wrote is taken back:
+// the values as they were, or nothing at all where nothing was there.
+class SharedSettingsKept {
+public:
+    SharedSettingsKept() : before_(platform::sharedQtSettings()) {
+        QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+        openFileDialogGroup(settings);
+        for (const QString& key : settings.allKeys())
+            values_.insert(key, settings.value(key));
+    }
+    SharedSettingsKept(const SharedSettingsKept&) = delete;
+    SharedSettingsKept& operator=(const SharedSettingsKept&) = delete;
+    ~SharedSettingsKept() {
+        {
+            QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+            openFileDialogGroup(settings);
+            settings.remove(QString());
+            for (auto it = values_.cbegin(); it != values_.cend(); ++it)
+                settings.setValue(it.key(), it.value());
+        }
+        platform::removeSharedQtSettingsMadeSince(before_);
+    }
+
+private:
+    static void openFileDialogGroup(QSettings& settings) {
+        settings.setFallbacksEnabled(false);
+        settings.beginGroup(QStringLiteral("FileDialog"));
+    }
+
+    platform::SharedQtSettings before_;
+    QVariantMap values_;
+};
+
 } // namespace
 
 FileDialogCall FileDialog::call() const {
@@ -82,6 +119,7 @@ DialogResult FileDialog::ShowDialog() {
 }
 
 FileDialogAnswer FileDialog::showReal(const FileDialogCall& call) const {
+    const SharedSettingsKept kept;
     // Qt's own dialog behaves the same on every desktop and under the test platform.
     QFileDialog dialog(dialogOwner());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
