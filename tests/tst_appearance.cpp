@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QImageReader>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -424,6 +425,23 @@ private slots:
                              qPrintable(QString("the logo draws at %1, %2").arg(x).arg(y)));
             }
         }
+    }
+
+    // The date lies whole inside the window in every language's date form, whichever face stands in for
+    // its font: a label at the window's right edge that would reach past it moves left instead.
+    void theDateFitsInsideTheWindow_data() { addLanguageRows(); }
+
+    void theDateFitsInsideTheWindow() {
+        QFETCH(int, language);
+        Window w;
+        user::click(flagButton(w.p, language));
+        QWidget* label = w.p.label_Datum.widget();
+        const int text = QFontMetrics(label->font()).horizontalAdvance(w.p.label_Datum.Text());
+        QVERIFY2(label->geometry().right() < w.form.widget()->width(),
+                 qPrintable(QString("the label reaches to x %1").arg(label->geometry().right())));
+        QVERIFY2(text <= label->contentsRect().width(),
+                 qPrintable(QString("%1 px of text in %2 px").arg(text).arg(label->contentsRect().width())));
+        QCOMPARE(label->y(), 53);
     }
 
     // The strip is one plain area of the brand colour: no line under it, none under its item.
