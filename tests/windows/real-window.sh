@@ -88,6 +88,20 @@ translate_men_shoes_eu_42_to_us
 xdotool type --delay 50 "ende zu ende"
 sleep 0.3
 
+# The session's end (WM_QUERYENDSESSION) asks while it can still be cancelled: the warning about the
+# unsaved result, then the exit question, whose Abbrechen cancels the end, and the program goes on.
+"$here/../../scripts/windows/wine.sh" wineboot --end-session >/dev/null 2>&1 &
+ending=$!
+wait_for_dialog "message 2 at the session's end"
+key Return
+wait_until_closed "$dialog"
+wait_for_dialog "message 5 at the session's end"
+key Escape
+wait_until_closed "$dialog"
+wait "$ending" || true
+sleep 1
+kill -0 "$pid" 2>/dev/null || fail "the program ended with the session though its end was cancelled"
+
 save_into_new_file
 
 # Quit, and confirm.

@@ -18,6 +18,7 @@
 #include <QPixmap>
 #include <QRawFont>
 #include <QScreen>
+#include <QSessionManager>
 #include <QShowEvent>
 #include <QSizeF>
 #include <QWidget>
@@ -140,6 +141,19 @@ public:
             return true;
         }();
         (void)installed;
+        // The desktop's session asks before it ends (Windows' WM_QUERYENDSESSION, the X11 session
+        // manager), while it can still be cancelled: the closing handler's questions come then, and a
+        // cancelled close cancels the session's end. The close that follows asks nothing more.
+        QObject::connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+            if (isHidden() || !manager.allowsInteraction())
+                return;
+            const bool closing = askToClose();
+            manager.release();
+            if (closing)
+                sessionEnding_ = true;
+            else
+                manager.cancel();
+        });
     }
 
 protected:
@@ -154,22 +168,27 @@ protected:
     }
 
     void closeEvent(QCloseEvent* event) override {
-        // A failing closing handler keeps the window open, so nothing closes that the user did not confirm.
-        FormClosingEventArgs e;
-        bool answered = false;
-        runFromEventLoop([this, &e, &answered] {
-            owner_.FormClosing.Raise(&owner_, e);
-            answered = true;
-        });
-        if (answered && !e.Cancel)
+        if (sessionEnding_ || askToClose())
             event->accept();
         else
             event->ignore();
     }
 
 private:
+    // A failing closing handler keeps the window open, so nothing closes that the user did not confirm.
+    bool askToClose() {
+        FormClosingEventArgs e;
+        bool answered = false;
+        runFromEventLoop([this, &e, &answered] {
+            owner_.FormClosing.Raise(&owner_, e);
+            answered = true;
+        });
+        return answered && !e.Cancel;
+    }
+
     Form& owner_;
     bool loaded_ = false;
+    bool sessionEnding_ = false;
 };
 
 Form::Form() : window_(std::make_unique<Window>(*this)) {}

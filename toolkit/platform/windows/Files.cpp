@@ -3,6 +3,10 @@
 #include "toolkit/base/Exceptions.h"
 #include "toolkit/platform/windows/DiskFile.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 namespace toolkit::platform {
 namespace {
 
@@ -139,11 +143,20 @@ Descriptor openForReading(const QString& path, qint64& size) {
     return file;
 }
 
+// Windows refuses to read a range another handle has locked, as an extension locks the whole file for
+// the milliseconds of one record: the read is tried again for as long as a save waits for a lock.
 qint64 readSome(const Descriptor& file, char* data, qint64 size) {
-    DWORD got = 0;
-    if (!ReadFile(handleOf(file), data, DWORD(std::min<qint64>(size, 1 << 30)), &got, nullptr))
-        throw IOException(("cannot read: " + errorText(GetLastError())).toStdString());
-    return got;
+    using namespace std::chrono;
+    const auto giveUp = steady_clock::now() + seconds(3);
+    for (auto pause = milliseconds(1);; pause = std::min(pause * 2, milliseconds(20))) {
+        DWORD got = 0;
+        if (ReadFile(handleOf(file), data, DWORD(std::min<qint64>(size, 1 << 30)), &got, nullptr))
+            return got;
+        const DWORD error = GetLastError();
+        if (error != ERROR_LOCK_VIOLATION || steady_clock::now() >= giveUp)
+            throw IOException(("cannot read: " + errorText(error)).toStdString());
+        std::this_thread::sleep_for(pause);
+    }
 }
 
 } // namespace toolkit::platform
