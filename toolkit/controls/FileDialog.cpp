@@ -4,6 +4,7 @@
 #include "toolkit/controls/Application.h"
 #include "toolkit/platform/Files.h"
 #include "toolkit/platform/Process.h"
+#include "toolkit/platform/Window.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -120,9 +121,9 @@ DialogResult FileDialog::ShowDialog() {
 
 FileDialogAnswer FileDialog::showReal(const FileDialogCall& call) const {
     const SharedSettingsKept kept;
-    // Qt's own dialog behaves the same on every desktop and under the test platform.
     QFileDialog dialog(dialogOwner());
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // Elsewhere Qt's own dialog behaves the same on every desktop; the test platform has no other.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, !platform::systemFileDialogs());
     dialog.setFont(SystemFonts::MessageBoxFont());
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     if (!call.title.isEmpty())
