@@ -12,8 +12,8 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QVariantMap>
 #include <QStringList>
+#include <QVariantMap>
 
 namespace toolkit {
 namespace {
