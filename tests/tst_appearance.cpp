@@ -8,11 +8,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QImageReader>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <utility>
 
 using namespace toolkit;
 
@@ -33,6 +37,60 @@ QColor pixel(const QImage& shot, QPoint point) { return shot.pixelColor(point); 
 bool near(const QColor& a, const QColor& b) {
     return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6 &&
            std::abs(a.blue() - b.blue()) <= 6;
+}
+
+// A face whose tables disagree as those of Windows' own fonts do: DejaVu Sans under a name of its own, its
+// average-width entry narrower than its glyphs and its line metrics shorter than those it gives Windows,
+// as Microsoft Sans Serif's are; the design's measure must not see either.
+QByteArray fontWithDisagreeingTables() {
+    QFile file(qEnvironmentVariable("QT_QPA_FONTDIR", "/usr/share/fonts/truetype/dejavu") +
+               "/DejaVuSans.ttf");
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray font = file.readAll();
+    const auto read16 = [&font](qsizetype at) {
+        return int(quint8(font[at])) << 8 | int(quint8(font[at + 1]));
+    };
+    const auto write16 = [&font](qsizetype at, int value) {
+        font[at] = char(value >> 8 & 0xff);
+        font[at + 1] = char(value & 0xff);
+    };
+    const auto read32 = [&read16](qsizetype at) {
+        return qsizetype(read16(at)) << 16 | read16(at + 2);
+    };
+    const auto rename = [&font](qsizetype from, qsizetype to, const QByteArray& old, const QByteArray& name) {
+        for (qsizetype at = font.indexOf(old, from); at >= 0 && at < to; at = font.indexOf(old, at + 1))
+            font.replace(at, old.size(), name);
+    };
+    const auto utf16 = [](const char* text) {
+        QByteArray wide;
+        for (const char* c = text; *c; ++c)
+            wide.append('\0').append(*c);
+        return wide;
+    };
+    for (int table = 0; table < read16(4); ++table) {
+        const qsizetype record = 12 + 16 * table;
+        const QByteArray tag = font.mid(record, 4);
+        const qsizetype at = read32(record + 8);
+        if (tag == "OS/2") {
+            write16(at + 2, 900);            // xAvgCharWidth: 4.8 pixels at 11, where the glyphs average 6
+            write16(at + 68, 1888);          // sTypoAscender
+            write16(at + 70, 0x10000 - 430); // sTypoDescender
+            write16(at + 74, 2059);          // usWinAscent
+            write16(at + 76, 430);           // usWinDescent: 11 + 2 whole pixels at 11
+        } else if (tag == "hhea") {
+            write16(at + 4, 1888);          // ascender: 12.45 pixels of line at 11
+            write16(at + 6, 0x10000 - 430); // descender
+        } else if (tag == "name") {
+            const qsizetype end = at + read32(record + 12);
+            for (const auto& [old, name] :
+                 {std::pair("DejaVu Sans", "Design Sans"), std::pair("DejaVuSans", "DesignSans")}) {
+                rename(at, end, old, name);
+                rename(at, end, utf16(old), utf16(name));
+            }
+        }
+    }
+    return font;
 }
 
 } // namespace
@@ -154,6 +212,24 @@ private slots:
         QCOMPARE(p.textBox_Kommentar.widget()->geometry(),
                  QRect(int(std::lround(15 * x)), int(std::lround(453 * y)), int(std::lround(331 * x)),
                        int(std::lround(22 * y))));
+    }
+
+    // The design font at the design's density gives factor 1 whatever its tables say, so a system with the
+    // real fonts shows the window at its size.
+    void theDesignFontKeepsTheWindowAtItsSize() {
+        const int id = QFontDatabase::addApplicationFontFromData(fontWithDisagreeingTables());
+        QVERIFY(id >= 0);
+        MyForm form;
+        FormProbe p(form);
+        QFont design("Design Sans");
+        design.setPointSizeF(8.25);
+        form.widget()->setFont(design);
+        QCOMPARE(QFontInfo(form.widget()->font()).family(), QString("Design Sans"));
+        form.PerformAutoScale();
+        QCOMPARE(form.measuredFontDimensions(), QSize(6, 13));
+        QCOMPARE(form.widget()->size(), QSize(351, 522));
+        QCOMPARE(p.textBox_Kommentar.widget()->geometry(), QRect(15, 453, 331, 22));
+        QFontDatabase::removeApplicationFont(id);
     }
 
     void whatLiesInFront() {
@@ -349,6 +425,23 @@ private slots:
                              qPrintable(QString("the logo draws at %1, %2").arg(x).arg(y)));
             }
         }
+    }
+
+    // The date lies whole inside the window in every language's date form, whichever face stands in for
+    // its font: a label at the window's right edge that would reach past it moves left instead.
+    void theDateFitsInsideTheWindow_data() { addLanguageRows(); }
+
+    void theDateFitsInsideTheWindow() {
+        QFETCH(int, language);
+        Window w;
+        user::click(flagButton(w.p, language));
+        QWidget* label = w.p.label_Datum.widget();
+        const int text = QFontMetrics(label->font()).horizontalAdvance(w.p.label_Datum.Text());
+        QVERIFY2(label->geometry().right() < w.form.widget()->width(),
+                 qPrintable(QString("the label reaches to x %1").arg(label->geometry().right())));
+        QVERIFY2(text <= label->contentsRect().width(),
+                 qPrintable(QString("%1 px of text in %2 px").arg(text).arg(label->contentsRect().width())));
+        QCOMPARE(label->y(), 53);
     }
 
     // The strip is one plain area of the brand colour: no line under it, none under its item.

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -393,6 +394,29 @@ private slots:
         QCOMPARE(w.responder.messages.last().text, QString("Speichern nicht m\xC3\xB6glich."));
         QVERIFY(!QFile::exists(path));
         QVERIFY(w.p.button_Speichern.Visible() && !w.p.button_Speichern.Enabled());
+        QVERIFY(w.responder.scriptDone());
+    }
+
+    // The quick-save button disables itself, which hands the focus on to the note as Tab would; its text
+    // stays as the user left it, unselected, whether the window is active again at that moment
+    // (Windows) or only later (X11).
+    void theNoteIsNotSelectedAfterAQuickSave() {
+        Window w;
+        w.form.widget()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.form.widget()));
+        translate(w.p, menShoes);
+        w.responder.answerFile(DialogResult::OK, folder.filePath("focus.txt"));
+        w.responder.answerMessage(DialogResult::OK);
+        user::choose(w.p.neueDateiToolStripMenuItem);
+        user::click(w.p.buttonNeueBerechnung);
+        translate(w.p, menShoes);
+        auto* note = static_cast<QLineEdit*>(w.p.textBox_Kommentar.widget());
+        note->setText("Geschenk");
+        w.responder.answerMessage(DialogResult::OK);
+        user::click(w.p.button_Speichern);
+        QVERIFY(!w.p.button_Speichern.Enabled());
+        QVERIFY(note->hasFocus());
+        QVERIFY2(!note->hasSelectedText(), qPrintable(note->selectedText()));
         QVERIFY(w.responder.scriptDone());
     }
 };

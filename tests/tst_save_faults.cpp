@@ -1,14 +1,19 @@
 #include "support/Files.h"
+#include "support/Keyboard.h"
 #include "support/Wizard.h"
 #include "toolkit/base/Exceptions.h"
+#include "toolkit/controls/FileDialog.h"
 #include "toolkit/io/File.h"
 #include "toolkit/io/StreamWriter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,7 +23,6 @@
 #include "support/NamedPipe.h"
 #include "support/Wine.h"
 
-#include <QCoreApplication>
 #include <QProcess>
 
 #include <windows.h>
@@ -199,6 +203,14 @@ private slots:
                                        << "aux" << none << 0ll << false;
         QTest::newRow("quick save, PRN.txt") << "quick"
                                              << "PRN.txt" << none << 0ll << true;
+        // NTFS would write these into a stream of ads.txt that nobody sees; Wine makes a file of the name.
+        QTest::newRow("new file, ads.txt:x, a stream of a file") << "new"
+                                                                 << "ads.txt:x" << none << 0ll << false;
+        QTest::newRow("extend, ads.txt:x, a stream of a file") << "extend"
+                                                               << "ads.txt:x" << none << 0ll << false;
+        QTest::newRow("new file, a stream of a file in the \\\\?\\ form")
+            << "new"
+            << "long ads.txt:x" << none << 0ll << false;
 #else
         const qint64 full = earlier.size() + 20;
         QTest::newRow("extend, the disk is full") << "extend"
@@ -265,7 +277,10 @@ private slots:
         QDir(place.path()).mkdir("folder");
         QDir(place.path()).mkdir("locked");
 #ifdef Q_OS_WIN
-        const QString path = target == "pipe" ? pipePath() : place.filePath(target);
+        const QString path = target == "pipe" ? pipePath()
+                             : target.startsWith("long ")
+                                 ? R"(\\?\)" + QDir::toNativeSeparators(place.filePath(target.mid(5)))
+                                 : place.filePath(target);
 #else
         const QString path = target.startsWith('/') ? target : place.filePath(target);
 #endif
@@ -372,6 +387,50 @@ private slots:
         QCOMPARE(bytesOf(path), after);
         QCOMPARE(permissionsOf(path), permissions);
         QCOMPARE(filesBelow(place.path()), QStringList{"records.txt"});
+    }
+
+    // The Start menu's shortcut and Explorer start the program in its own folder, which an ordinary user
+    // may not write on Windows; the dialog starts where the first save can succeed.
+    void theSaveDialogStartsWhereTheUserMayWrite_data() {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("a folder of the user's") << "own" << true;
+        QTest::newRow("the program's own folder") << "program" << false;
+#ifndef Q_OS_WIN
+        QTest::newRow("a folder without write permission") << "unwritable" << false;
+#endif
+    }
+
+    void theSaveDialogStartsWhereTheUserMayWrite() {
+        QFETCH(QString, current);
+        QFETCH(bool, kept);
+        QTemporaryDir place;
+        QString folder = current == "program" ? QCoreApplication::applicationDirPath() : place.path();
+#ifndef Q_OS_WIN
+        if (current == "unwritable") {
+            QVERIFY2(geteuid() != 0, asUserNote);
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }
+#endif
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder));
+        SaveFileDialog dialog;
+        dialog.Filter = "(*.txt)|*.txt";
+        dialog.InitialDirectory = ".";
+        QString shown;
+        keyboard::whenModalShows([&shown](QWidget* modal) {
+            if (auto* fileDialog = qobject_cast<QFileDialog*>(modal))
+                shown = fileDialog->directory().absolutePath();
+            QTest::keyClick(modal, Qt::Key_Escape);
+        });
+        const DialogResult result = dialog.ShowDialog();
+        QVERIFY(QDir::setCurrent(before));
+        QFile::setPermissions(place.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(result, DialogResult::Cancel);
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString expected = kept ? folder : QFileInfo(documents).isDir() ? documents : QDir::homePath();
+        QCOMPARE(QFileInfo(shown).canonicalFilePath(), QFileInfo(expected).canonicalFilePath());
     }
 
     void savingThroughALinkOrALongName_data() {

@@ -14,6 +14,8 @@
 
 #ifdef Q_OS_WIN
 #include "support/Wine.h"
+
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -60,6 +62,20 @@ public:
     QMap<QString, int> calls;
     QStringList copyNames;
     bool stopped = false;
+    // Answers beyond the table's: from its k-th call on, a call answers times calls in a row with a
+    // system's error. A replace answered so leaves the old file's name gone where oldNameGoes says, as
+    // Windows' ReplaceFileW does with ERROR_UNABLE_TO_MOVE_REPLACEMENT.
+    struct Answer {
+        QString call;
+        int from = 1;
+        int times = 1;
+        Status status;
+    };
+    QList<Answer> answers;
+    bool oldNameGoes = false;
+    QTemporaryDir aside;
+    // A file system with neither unnamed files nor name exchange, as Windows' are.
+    bool plainNames = false;
 
 private:
     FilePrimitives& real = systemFiles();
@@ -68,7 +84,11 @@ private:
     std::optional<Status> fault(const char* call) {
         if (stopped)
             return Status{Failure::Io};
-        if (++calls[call] != when || kind != call)
+        const int n = ++calls[call];
+        for (const Answer& answer : answers)
+            if (answer.call == call && n >= answer.from && n < answer.from + answer.times)
+                return answer.status;
+        if (n != when || kind != call)
             return std::nullopt;
         if (error)
             return Status{*error};
@@ -96,7 +116,9 @@ public:
     Status openFolder(const QString& path, Folder& folder) override {
         return step("openFolder", [&] { return real.openFolder(path, folder); });
     }
-    Abilities abilities(const Folder& folder) override { return real.abilities(folder); }
+    Abilities abilities(const Folder& folder) override {
+        return plainNames ? Abilities{} : real.abilities(folder);
+    }
     NameLimit nameLimit(const Folder& folder) override { return real.nameLimit(folder); }
     QStringList namesIn(const Folder& folder, const QString& prefix) override {
         return stopped ? QStringList() : real.namesIn(folder, prefix);
@@ -172,7 +194,15 @@ public:
         return step("exchange", [&] { return real.exchange(folder, a, b); });
     }
     Status replace(const Folder& folder, const QString& from, const QString& to, Descriptor& copy) override {
-        return step("replace", [&] { return real.replace(folder, from, to, copy); });
+        const bool running = !stopped;
+        const std::optional<Status> answer = fault("replace");
+        if (!answer)
+            return real.replace(folder, from, to, copy);
+        if (running && oldNameGoes) {
+            copy.close();
+            QFile::rename(QDir(folder.path).filePath(to), aside.filePath(to));
+        }
+        return *answer;
     }
     Status remove(const Folder& folder, const QString& name) override {
         return step("remove", [&] { return real.remove(folder, name); });
@@ -351,6 +381,82 @@ private slots:
         QCOMPARE(contentOf(place.path()), afterSaving(k, landed));
         place.setLocked(false);
         QCOMPARE(filesIn(place.folder()), QStringList{"records.txt"});
+    }
+
+    // Answers of Windows' that Wine never gives, and file systems without locks, each under the same
+    // policy on every system: the Windows codes name what each row imitates.
+    void whatWindowsAnswersASaveGetsOver_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<int>("times");
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("movesFailing");
+        QTest::addColumn<bool>("saved");
+        const int always = 1000;
+        const auto row = [](const char* name, int kind, const char* call, int times, Failure failure,
+                            int code, int movesFailing, bool saved) {
+            QTest::newRow(name) << kind << QString(call) << times << int(failure) << code << movesFailing
+                                << saved;
+        };
+        row("new file over three records, the replacement refused once for sharing (32), as a virus "
+            "scanner holds a file",
+            0, "replace", 1, Failure::InUse, 32, 0, true);
+        row("new file over three records, the replacement refused for sharing every time (1175), as "
+            "another program keeps it open: rewritten in place",
+            0, "replace", always, Failure::InUse, 1175, 0, true);
+        row("new file over three records, the old name gone and the copy not moved into it (1176)", 0,
+            "replace", 1, Failure::Other, 1176, 0, true);
+        row("new file over three records, 1176, and the first move of the copy fails too", 0, "replace", 1,
+            Failure::Other, 1176, 1, true);
+        row("new file over three records, 1176, and every move of the copy fails: the copy keeps the text", 0,
+            "replace", 1, Failure::Other, 1176, always, false);
+        row("new file where there is none, an indexer holds the new copy for a moment (32)", 1, "placeNew", 2,
+            Failure::InUse, 32, 0, true);
+        row("extend three records where the file system has no locks (50), as on a WebDAV drive", 2,
+            "tryLock", always, Failure::NoLocks, 50, 0, true);
+        row("new file over three records where the file system has no locks (1), as on a FUSE drive", 0,
+            "tryLock", always, Failure::NoLocks, 1, 0, true);
+        row("extend three records, the lock refused for a reason other than another's lock (87)", 2,
+            "tryLock", always, Failure::Other, 87, 0, false);
+    }
+
+    void whatWindowsAnswersASaveGetsOver() {
+        QFETCH(int, kind);
+        QFETCH(QString, call);
+        QFETCH(int, times);
+        QFETCH(int, failure);
+        QFETCH(int, code);
+        QFETCH(int, movesFailing);
+        QFETCH(bool, saved);
+        const Kind& k = kinds[kind];
+        Place place(k);
+        FaultyFiles faulty;
+        faulty.answers << FaultyFiles::Answer{call, 1, times, Status{Failure(failure), code}};
+        if (movesFailing)
+            faulty.answers << FaultyFiles::Answer{"placeNew", 1, movesFailing, Status{Failure::Io, 0}};
+        faulty.oldNameGoes = code == 1176;
+        faulty.plainNames = true;
+
+        QCOMPARE(save(place.path(), k, faulty), saved);
+        const QStringList files = filesIn(place.folder());
+        if (saved) {
+            QCOMPARE(bytesOf(place.path()), afterSaving(k, k.old));
+            QCOMPARE(files, QStringList{"records.txt"});
+#ifdef Q_OS_WIN
+            QVERIFY(!(GetFileAttributesW(
+                          reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(place.path()).utf16())) &
+                      FILE_ATTRIBUTE_HIDDEN));
+#endif
+        } else if (code == 1176) {
+            // The old file is gone; the copy, under its hidden name, holds the only text.
+            QCOMPARE(files.size(), 1);
+            QVERIFY2(files[0].startsWith(".records.txt~"), qPrintable(files[0]));
+            QCOMPARE(bytesOf(QDir(place.folder()).filePath(files[0])), record);
+        } else {
+            QCOMPARE(bytesOf(place.path()), k.old);
+            QCOMPARE(files, QStringList{"records.txt"});
+        }
     }
 
     // A copy's name is one nobody can know in advance, and fits the folder however long the file's name,

@@ -10,11 +10,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -54,7 +56,13 @@ class ToolkitDialogsTest : public QObject {
 
 private slots:
     // As the program does at start; the suite runs under a German desktop.
-    void initTestCase() { loadDesktopTranslations(); }
+    void initTestCase() {
+#ifndef Q_OS_WIN
+        // The user's own configuration stays out of it, whatever a dialog writes.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(configuration.path()));
+#endif
+        loadDesktopTranslations();
+    }
 
     void qtsOwnWordsAreInTheDesktopsLanguage_data() {
         QTest::addColumn<QString>("dialog");
@@ -224,6 +232,34 @@ private slots:
         QCOMPARE(int(dialog.ShowDialog()), expected);
         QCOMPARE(asked, prompt);
         QCOMPARE(QFile(folder.filePath("old.txt")).size(), 3);
+    }
+
+private:
+    QTemporaryDir configuration;
+
+private slots:
+    // Qt's dialog keeps its history in settings every Qt program of the user shares; the program keeps
+    // no state, so they are as they were after each dialog, also where they were not there at all.
+    void aFileDialogLeavesNoStateBehind() {
+        const auto shared = [] {
+            QSettings settings(QSettings::UserScope, "QtProject");
+            settings.setFallbacksEnabled(false);
+            QStringList state{settings.fileName()};
+            for (const QString& key : settings.allKeys())
+                state << key + "=" + settings.value(key).toString();
+#ifndef Q_OS_WIN
+            state << (QFileInfo::exists(settings.fileName()) ? "a file" : "no file");
+#endif
+            return state;
+        };
+        const QStringList before = shared();
+        QTemporaryDir folder;
+        SaveFileDialog dialog;
+        dialog.Filter = "(*.txt)|*.txt";
+        dialog.InitialDirectory = folder.path();
+        whenModalShows([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+        QCOMPARE(dialog.ShowDialog(), DialogResult::Cancel);
+        QCOMPARE(shared(), before);
     }
 };
 

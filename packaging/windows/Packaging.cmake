@@ -28,6 +28,12 @@ add_custom_command(OUTPUT ${MENSURIO_MSI}
         --define ProgramFile=$<TARGET_FILE_NAME:mensurio>
         --define IconFile=${icon_from_build}
         --output ${MENSURIO_MSI} ${MENSURIO_WINDOWS_DIR}/mensurio.wxs
+    # wixl makes every custom action a deferred one and runs it after the install's end, where a property
+    # is set too late for installed apps to show it: it is set at once, right after the folders are known.
+    COMMAND msibuild ${MENSURIO_MSI} -q
+        "UPDATE `CustomAction` SET `Type` = 51 WHERE `Action` = 'SetInstallLocation'"
+    COMMAND msibuild ${MENSURIO_MSI} -q
+        "UPDATE `InstallExecuteSequence` SET `Sequence` = 1001 WHERE `Action` = 'SetInstallLocation'"
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     DEPENDS mensurio ${MENSURIO_WINDOWS_DIR}/mensurio.wxs ${MENSURIO_WINDOWS_DIR}/mensurio.ico
     COMMENT "Making the installer Mensurio-${PROJECT_VERSION}-x64.msi"

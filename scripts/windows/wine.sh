@@ -50,6 +50,11 @@ mkdir -p "$(dirname "$WINEPREFIX")"
         wineserver -w
         touch "$WINEPREFIX/.mensurio-ready"
     fi
+    # Debian's Wine does not find its own fonts (Tahoma, the dialog font), and message boxes would fall
+    # back to a serif face: the prefix gets them, as a Wine of its own would have them.
+    if [ ! -f "$WINEPREFIX/drive_c/windows/Fonts/tahoma.ttf" ]; then
+        cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+    fi
     # A minute after the last program ends the server ends too; 2 means it is running already.
     status=0
     setsid wineserver -p60 </dev/null >/dev/null 2>&1 9>&- || status=$?

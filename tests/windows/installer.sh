@@ -63,6 +63,16 @@ icon=$(wine reg query 'HKCR\Installer\Products' /s | tr -d '\r' | awk '
 strings -e l "$entry" | grep -qF "$icon" || fail "the entry shows no icon of the product"
 cmp -s "$(wine winepath -u "$icon" | tr -d '\r')" "$windows/mensurio.ico" ||
     fail "installed apps show another icon: $icon"
+# Installed apps offer no "Modify", with nothing to modify, and show where the program lies.
+uninstall_entry() {
+    wine reg query "HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\\$(installed | cut -d' ' -f1)" |
+        tr -d '\r' | awk -v name="$1" '$1 == name { sub(/^ *[^ ]+ +[^ ]+ +/, ""); print }'
+}
+[[ "$(uninstall_entry NoModify)" == 0x1 ]] || fail "installed apps offer Modify"
+[[ "$(uninstall_entry InstallLocation)" == 'C:\Program Files\Mensurio\' ]] ||
+    fail "the install location is '$(uninstall_entry InstallLocation)'"
+# The entry names no working folder, so the program never starts in its own, which users may not write.
+! strings -e l "$entry" | grep -qixF 'C:\Program Files\Mensurio' || fail "the entry starts in the program's folder"
 [[ "$(installed | wc -l)" == 1 ]] || fail "1.4 was not replaced: $(installed)"
 [[ "$(installed | cut -d' ' -f2)" == 1.5 ]] || fail "1.5 is not listed: $(installed)"
 

@@ -50,6 +50,7 @@ for property in _NET_WM_NAME WM_NAME; do
         fail "the window has a caption: $caption"
 done
 
+wine_reg() { "$here/../../scripts/windows/wine.sh" reg "$@"; }
 colour_at() { import -window "$window" -format "%[pixel:p{$1,$2}]" info:; }
 brand="srgb(0,155,187)"
 for point in "180 30" "100 25" "5 480"; do
@@ -87,6 +88,20 @@ translate_men_shoes_eu_42_to_us
 xdotool type --delay 50 "ende zu ende"
 sleep 0.3
 
+# The session's end (WM_QUERYENDSESSION) asks while it can still be cancelled: the warning about the
+# unsaved result, then the exit question, whose Abbrechen cancels the end, and the program goes on.
+"$here/../../scripts/windows/wine.sh" wineboot --end-session >/dev/null 2>&1 &
+ending=$!
+wait_for_dialog "message 2 at the session's end"
+key Return
+wait_until_closed "$dialog"
+wait_for_dialog "message 5 at the session's end"
+key Escape
+wait_until_closed "$dialog"
+wait "$ending" || true
+sleep 1
+kill -0 "$pid" 2>/dev/null || fail "the program ended with the session though its end was cancelled"
+
 save_into_new_file
 
 # Quit, and confirm.
@@ -108,4 +123,8 @@ actual=$(sed -E 's/^Datum: [0-9]{2}\.[0-9]{2}\.[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{
     od -c records.txt | head -40 >&2
     fail "the record file's bytes differ"
 }
+# The program keeps no state: Qt's file dialog would keep its history under QtProject.
+if wine_reg query 'HKCU\Software\QtProject' >/dev/null 2>&1; then
+    fail "the session left Qt's settings in the registry: $(wine_reg query 'HKCU\Software\QtProject' /s)"
+fi
 echo "1 passed, 0 failed"

@@ -16,7 +16,21 @@ Control::~Control() { delete widget_; }
 
 bool Control::Enabled() const { return widget_->isEnabled(); }
 
-void Control::setEnabled(bool enabled) { widget_->setEnabled(enabled); }
+void Control::setEnabled(bool enabled) {
+    // Qt hands the focus of a control it disables on as Tab would, which selects a text box's whole text
+    // where the window is active at once (Windows) and not where it activates later (X11); handed on
+    // plainly, the next control's text stays as the user left it on every system.
+    if (!enabled && widget_->hasFocus()) {
+        for (QWidget* next = widget_->nextInFocusChain(); next != widget_; next = next->nextInFocusChain()) {
+            if (next->window() == widget_->window() && next->isVisibleTo(widget_->window()) &&
+                next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)) {
+                next->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
+    }
+    widget_->setEnabled(enabled);
+}
 
 bool Control::Visible() const { return !widget_->isHidden(); }
 

@@ -3,11 +3,18 @@
 #include "toolkit/base/Drawing.h"
 #include "toolkit/controls/Application.h"
 #include "toolkit/controls/FocusRing.h"
+#include "toolkit/platform/Files.h"
+#include "toolkit/platform/Process.h"
+#include "toolkit/platform/Window.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QStringList>
+#include <QVariantMap>
 
 namespace toolkit {
 namespace {
@@ -35,6 +42,55 @@ QString firstExtension(const QString& filter) {
         return {};
     return extension;
 }
+
+// Where the dialog opens: the folder asked for, unless it is the program's own, where the Start menu's
+// shortcut or Explorer start it, or one the user may not make files in; there the first save would fail,
+// so the user's documents serve instead.
+QString startFolder(const QString& initialDirectory) {
+    const QString asked =
+        initialDirectory.isEmpty() ? QDir::currentPath() : QFileInfo(initialDirectory).absoluteFilePath();
+    const QString canonical = QFileInfo(asked).canonicalFilePath();
+    const bool programs = !canonical.isEmpty() &&
+                          canonical == QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath();
+    if (!programs && platform::mayCreateFilesIn(asked))
+        return asked;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+// Qt's file dialog writes its history, when it goes, into settings that every Qt program of the user
+// shares, and cannot be told not to. The program keeps no state, so what the dialog wrote is taken back:
+// the values as they were, or nothing at all where nothing was there.
+class SharedSettingsKept {
+public:
+    SharedSettingsKept() : before_(platform::sharedQtSettings()) {
+        QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+        openFileDialogGroup(settings);
+        for (const QString& key : settings.allKeys())
+            values_.insert(key, settings.value(key));
+    }
+    SharedSettingsKept(const SharedSettingsKept&) = delete;
+    SharedSettingsKept& operator=(const SharedSettingsKept&) = delete;
+    ~SharedSettingsKept() {
+        {
+            QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+            openFileDialogGroup(settings);
+            settings.remove(QString());
+            for (auto it = values_.cbegin(); it != values_.cend(); ++it)
+                settings.setValue(it.key(), it.value());
+        }
+        platform::removeSharedQtSettingsMadeSince(before_);
+    }
+
+private:
+    static void openFileDialogGroup(QSettings& settings) {
+        settings.setFallbacksEnabled(false);
+        settings.beginGroup(QStringLiteral("FileDialog"));
+    }
+
+    platform::SharedQtSettings before_;
+    QVariantMap values_;
+};
 
 } // namespace
 
@@ -65,9 +121,10 @@ DialogResult FileDialog::ShowDialog() {
 }
 
 FileDialogAnswer FileDialog::showReal(const FileDialogCall& call) const {
-    // Qt's own dialog behaves the same on every desktop and under the test platform.
+    const SharedSettingsKept kept;
     QFileDialog dialog(dialogOwner());
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // Elsewhere Qt's own dialog behaves the same on every desktop; the test platform has no other.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, !platform::systemFileDialogs());
     dialog.setFont(SystemFonts::MessageBoxFont());
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     ringTheFocus(dialog, RingAround::FocusedWidget);
@@ -77,10 +134,7 @@ FileDialogAnswer FileDialog::showReal(const FileDialogCall& call) const {
         dialog.setWindowTitle(call.kind == FileDialogKind::Save ? QFileDialog::tr("Save As")
                                                                 : QFileDialog::tr("Open"));
     dialog.setNameFilters(qtNameFilters(call.filter));
-    const QString start = call.initialDirectory.isEmpty()
-                              ? QDir::currentPath()
-                              : QFileInfo(call.initialDirectory).absoluteFilePath();
-    dialog.setDirectory(start);
+    dialog.setDirectory(startFolder(call.initialDirectory));
     if (call.kind == FileDialogKind::Save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);

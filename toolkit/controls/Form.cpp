@@ -9,11 +9,15 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QIcon>
 #include <QPixmap>
+#include <QRawFont>
 #include <QScreen>
+#include <QSessionManager>
 #include <QShowEvent>
+#include <QSizeF>
 #include <QWidget>
 
 #include <algorithm>
@@ -52,6 +56,26 @@ private:
     }
 };
 
+// A font measured as the window's design measured its own: the alphabet's average width, and the line's
+// height in whole pixels, from the ascent and descent the font gives for Windows' text metrics, each
+// rounded. Neither the font's average-width entry nor its fractional line height serves: on some fonts
+// they disagree with the glyphs. A font without those metrics falls back to Qt's whole pixels.
+QSizeF designMeasure(const QFont& font) {
+    const QString alphabet = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    const double width = QFontMetricsF(font).horizontalAdvance(alphabet) / double(alphabet.size());
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QByteArray os2 = raw.fontTable("OS/2");
+    if (!raw.isValid() || os2.size() < 78 || raw.unitsPerEm() <= 0) {
+        const QFontMetrics metrics(font);
+        return {width, double(metrics.ascent() + metrics.descent())};
+    }
+    const auto unsigned16 = [&os2](int offset) {
+        return int(quint8(os2[offset])) << 8 | int(quint8(os2[offset + 1]));
+    };
+    const double scale = raw.pixelSize() / raw.unitsPerEm();
+    return {width, double(std::lround(unsigned16(74) * scale) + std::lround(unsigned16(76) * scale))};
+}
+
 } // namespace
 
 class Form::Window : public QWidget {
@@ -63,6 +87,19 @@ public:
         installAccessibleFactory([](const QString&, QObject* object) -> QAccessibleInterface* {
             auto* window = qobject_cast<Window*>(object);
             return window ? new WindowAccessible(window) : nullptr;
+        });
+        // The desktop's session asks before it ends (Windows' WM_QUERYENDSESSION, the X11 session
+        // manager), while it can still be cancelled: the closing handler's questions come then, and a
+        // cancelled close cancels the session's end. The close that follows asks nothing more.
+        QObject::connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+            if (isHidden() || !manager.allowsInteraction())
+                return;
+            const bool closing = askToClose();
+            manager.release();
+            if (closing)
+                sessionEnding_ = true;
+            else
+                manager.cancel();
         });
     }
 
@@ -78,22 +115,27 @@ protected:
     }
 
     void closeEvent(QCloseEvent* event) override {
-        // A failing closing handler keeps the window open, so nothing closes that the user did not confirm.
-        FormClosingEventArgs e;
-        bool answered = false;
-        runFromEventLoop([this, &e, &answered] {
-            owner_.FormClosing.Raise(&owner_, e);
-            answered = true;
-        });
-        if (answered && !e.Cancel)
+        if (sessionEnding_ || askToClose())
             event->accept();
         else
             event->ignore();
     }
 
 private:
+    // A failing closing handler keeps the window open, so nothing closes that the user did not confirm.
+    bool askToClose() {
+        FormClosingEventArgs e;
+        bool answered = false;
+        runFromEventLoop([this, &e, &answered] {
+            owner_.FormClosing.Raise(&owner_, e);
+            answered = true;
+        });
+        return answered && !e.Cancel;
+    }
+
     Form& owner_;
     bool loaded_ = false;
+    bool sessionEnding_ = false;
 };
 
 Form::Form() : window_(std::make_unique<Window>(*this)) {}
@@ -129,8 +171,15 @@ void Form::setMaximizeBox(bool maximizeBox) {
 void Form::setAutoScaleDimensions(QSize dimensions) { autoScaleDimensions_ = dimensions; }
 
 QSize Form::measuredFontDimensions() const {
-    const QFontMetricsF metrics(window_->font());
-    return {int(std::lround(metrics.averageCharWidth())), int(std::lround(metrics.height()))};
+    // The design font, or the face that stands in for it at the same sizes, measures as the reference
+    // dimensions on every system, so the window keeps its size there whatever the font's tables say;
+    // another font measures in proportion to it. Halves round to even, as the design's toolkit rounds.
+    const QSizeF design = designMeasure(DefaultFont());
+    const QSizeF font = designMeasure(window_->font());
+    if (design.isEmpty())
+        return autoScaleDimensions_;
+    return {int(std::nearbyint(autoScaleDimensions_.width() * font.width() / design.width())),
+            int(std::nearbyint(autoScaleDimensions_.height() * font.height() / design.height()))};
 }
 
 void Form::PerformAutoScale() {

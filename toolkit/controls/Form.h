@@ -48,7 +48,8 @@ public:
     // measures otherwise, PerformAutoScale scales every place and size by the ratio.
     void setAutoScaleDimensions(QSize dimensions);
     void PerformAutoScale();
-    // The window's font measured as average character width and height, in whole pixels.
+    // The window's font measured as the design measured it: the alphabet's average width and the line's
+    // height, in whole pixels.
     QSize measuredFontDimensions() const;
 
     void Show();

@@ -1,5 +1,6 @@
 #include "toolkit/controls/Label.h"
 
+#include <QFont>
 #include <QLabel>
 
 namespace toolkit {
@@ -11,8 +12,24 @@ QLabel* Label::label() const { return static_cast<QLabel*>(widget()); }
 QString Label::Text() const { return label()->text(); }
 
 void Label::setText(const QString& text) {
-    label()->setText(text);
-    label()->adjustSize();
+    QLabel* shown = label();
+    shown->setText(text);
+    if (shown->font().stretch() != QFont::AnyStretch) {
+        QFont font = shown->font();
+        font.setStretch(QFont::AnyStretch);
+        shown->setFont(font);
+    }
+    shown->adjustSize();
+    // A label at the window's right edge whose text would reach past it, as a wider face standing in for
+    // its font's may, is drawn just narrower instead, at its place.
+    const QWidget* window = shown->parentWidget();
+    const int room = window ? window->width() - shown->x() : 0;
+    for (int stretch = 99; room > 0 && shown->width() > room && stretch >= 80; --stretch) {
+        QFont font = shown->font();
+        font.setStretch(stretch);
+        shown->setFont(font);
+        shown->adjustSize();
+    }
     setAccessibleName(text);
 }
 

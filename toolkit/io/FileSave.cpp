@@ -38,6 +38,10 @@
 //   The next save of the file removes every hidden copy of it that its user owns and no save holds locked.
 // - Another instance holds a record file's lock only for the milliseconds of one record; one that holds it
 //   for three seconds makes a locked file, and the save fails instead of freezing the window.
+// - A file another program holds open so that it cannot be replaced (Windows' sharing rules) is tried
+//   again for a moment, as virus scanners, indexers and sync clients hold a new file only briefly, and
+//   then rewritten in place, which such a program allows. Where the old file's name went and the copy
+//   could not follow, the copy is moved into the name, a few times; it holds the only text.
 
 namespace toolkit {
 
@@ -67,6 +71,19 @@ Status lockWithinThreeSeconds(FilePrimitives& files, const Descriptor& file) {
             return tried;
         std::this_thread::sleep_for(pause);
     }
+}
+
+// A step tried again within about a second while it fails in a way that may pass, as another program's
+// brief hold does.
+template <typename Step, typename Passing>
+Status triedAgain(Step step, Passing mayPass) {
+    using namespace std::chrono;
+    Status done = step();
+    for (auto pause = milliseconds(50); !done && mayPass(done) && pause <= milliseconds(400); pause *= 2) {
+        std::this_thread::sleep_for(pause);
+        done = step();
+    }
+    return done;
 }
 
 // An exclusive lock on an open file, let go when it ends. Where the file system has no locks, the save
@@ -299,9 +316,14 @@ bool placeNewFile(FileSave::Target& target) {
     FilePrimitives& files = target.files;
     FileFacts copy;
     check(files.facts(target.copy, copy), target.path, "create");
-    const Status placed = target.copyName.isEmpty()
-                              ? files.nameCopy(target.folder, target.copy, target.name)
-                              : files.placeNew(target.folder, target.copyName, target.name, target.copy);
+    // A scanner or an indexer may hold the new copy for a moment.
+    const Status placed = triedAgain(
+        [&] {
+            return target.copyName.isEmpty()
+                       ? files.nameCopy(target.folder, target.copy, target.name)
+                       : files.placeNew(target.folder, target.copyName, target.name, target.copy);
+        },
+        [](const Status& refused) { return refused.failure == Failure::InUse; });
     if (placed.failure == Failure::Exists)
         return false;
     check(placed, target.path, "create");
@@ -316,8 +338,9 @@ bool placeNewFile(FileSave::Target& target) {
 }
 
 // Puts a complete copy in the old file's place. Exchanged, the old file keeps the hidden name until the
-// folder is on the disk, so that a folder that cannot be synced gets the old file back.
-void placeOverOldFile(FileSave::Target& target) {
+// folder is on the disk, so that a folder that cannot be synced gets the old file back. False, nothing
+// changed, where another program keeps the old file open so that it cannot go.
+bool placeOverOldFile(FileSave::Target& target) {
     FilePrimitives& files = target.files;
     // An instance appending to the old file finishes first; one that comes later finds the new file.
     Lock lock(files, target.file);
@@ -332,10 +355,23 @@ void placeOverOldFile(FileSave::Target& target) {
         exchanged = bool(swapped);
     }
     if (!exchanged) {
-        const Status replaced = files.replace(target.folder, target.copyName, target.name, target.copy);
+        Status replaced = triedAgain(
+            [&] { return files.replace(target.folder, target.copyName, target.name, target.copy); },
+            [](const Status& refused) { return refused.failure == Failure::InUse; });
+        if (replaced.failure == Failure::InUse)
+            return false;
         FileFacts old;
-        // Where the old file's name went and the copy's could not follow, the copy keeps the only text.
-        if (replaced || files.factsIn(target.folder, target.name, old).failure == Failure::NotFound)
+        if (!replaced && files.factsIn(target.folder, target.name, old).failure == Failure::NotFound) {
+            // The old file's name went and the copy's could not follow: the copy holds the only text.
+            const Status placed = triedAgain(
+                [&] { return files.placeNew(target.folder, target.copyName, target.name, target.copy); },
+                [](const Status&) { return true; });
+            if (placed)
+                replaced = placed;
+            else
+                target.copyName.clear();
+        }
+        if (replaced)
             target.copyName.clear();
         check(replaced, target.path, "replace");
     }
@@ -347,6 +383,7 @@ void placeOverOldFile(FileSave::Target& target) {
     // The old file under the hidden name goes; should that fail, the end of the save tries once more.
     if (exchanged && files.remove(target.folder, target.copyName))
         target.copyName.clear();
+    return true;
 }
 
 // What a killed extension left past its starting length goes, so that the file holds whole records only.
@@ -406,12 +443,17 @@ void append(FileSave::Target& target, const QByteArray& pending) {
     target.file.close();
 }
 
+void replaceInPlace(FileSave::Target& target, const QByteArray& pending);
+
 void replaceWithCopy(FileSave::Target& target, const QByteArray& pending) {
     FilePrimitives& files = target.files;
     check(files.writeAt(target.copy, 0, pending.constData(), pending.size()), target.path, "write");
     check(files.sync(target.copy), target.path, "write");
     if (target.file) {
-        placeOverOldFile(target);
+        if (!placeOverOldFile(target)) {
+            dropCopy(target);
+            replaceInPlace(target, pending);
+        }
     } else if (!placeNewFile(target)) {
         // Another instance created the file since it was looked for.
         if (target.mode == FileSave::Mode::Replace)

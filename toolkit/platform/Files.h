@@ -50,4 +50,8 @@ Descriptor openForReading(const QString& path, qint64& size);
 // IOException on a read error.
 qint64 readSome(const Descriptor& file, char* data, qint64 size);
 
+// Whether the user may make a file in the folder, as the system's own rights say: on Windows the folder's
+// ACL, which Qt's writability ignores. Creates nothing.
+bool mayCreateFilesIn(const QString& folder);
+
 } // namespace toolkit::platform

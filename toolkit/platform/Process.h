@@ -14,6 +14,16 @@ void waitForFontConfiguration();
 // A file grown to the user's size limit fails the save with a message instead of ending the program.
 void keepRunningAtFileSizeLimit();
 
+// Where Qt's settings that every Qt program of the user shares (organization QtProject) are kept, and
+// whether they were there; a folder or key made for them goes with them.
+struct SharedQtSettings {
+    bool existed = false;
+    bool folderExisted = false;
+};
+SharedQtSettings sharedQtSettings();
+// Removes what Qt made of them since before was taken, where nothing of them was there then.
+void removeSharedQtSettingsMadeSince(const SharedQtSettings& before);
+
 // The folder that holds Qt's translations of its own words (qtbase_de.qm and the like).
 QString qtTranslationsFolder();
 

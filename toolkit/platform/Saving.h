@@ -21,6 +21,7 @@ enum class Failure {
     Interrupted,
     NoLocks,
     HeldByAnother,
+    InUse, // another program has the file open in a way that refuses this, for a moment or for long
     Unsupported,
     Other
 };
@@ -128,6 +129,8 @@ public:
                             Descriptor& copy) = 0;
     virtual Status exchange(const Folder& folder, const QString& a, const QString& b) = 0;
     // The copy named from takes the place of to; the copy is closed first where the system needs it so.
+    // InUse where another program holds to open so that it cannot go; where to's name is gone afterwards
+    // and the copy is still under from, the copy holds the only text.
     virtual Status replace(const Folder& folder, const QString& from, const QString& to,
                            Descriptor& copy) = 0;
     virtual Status remove(const Folder& folder, const QString& name) = 0;

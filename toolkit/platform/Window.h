@@ -15,4 +15,8 @@ void keepEmptyCaptionEmpty(QWidget& window);
 // (On Windows the window gets the fixed dialog frame.)
 void offerNoResizeOrMaximize(QWidget& window);
 
+// Whether file dialogs are the system's own: Explorer's on Windows, with its places and drives; Qt's on
+// Linux, which behave the same on every desktop.
+bool systemFileDialogs();
+
 } // namespace toolkit::platform

@@ -15,6 +15,10 @@
 
 namespace toolkit::platform {
 
+bool mayCreateFilesIn(const QString& folder) {
+    return ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
 bool Descriptor::close() {
     const Handle handle = std::exchange(handle_, none);
     return handle == none || ::close(int(handle)) == 0;

@@ -1,6 +1,10 @@
 #include "toolkit/platform/Process.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLibraryInfo>
+#include <QSettings>
 #include <QString>
 
 #include <fontconfig/fontconfig.h>
@@ -26,6 +30,29 @@ struct FontConfigurationReader {
 FontConfigurationReader fontConfigurationReader;
 
 } // namespace
+
+namespace {
+
+// A file of its own, in the user's configuration folder.
+QString sharedQtSettingsFile() {
+    return QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
+}
+
+} // namespace
+
+SharedQtSettings sharedQtSettings() {
+    const QFileInfo file(sharedQtSettingsFile());
+    return {file.exists(), file.dir().exists()};
+}
+
+void removeSharedQtSettingsMadeSince(const SharedQtSettings& before) {
+    if (before.existed)
+        return;
+    const QFileInfo file(sharedQtSettingsFile());
+    QFile::remove(file.filePath());
+    if (!before.folderExisted)
+        QDir().rmdir(file.path());
+}
 
 void startReadingFontConfiguration() {
     // fontconfig is thread-safe; Qt later finds the configuration loaded and reads only its own part.

@@ -67,4 +67,6 @@ void offerNoResizeOrMaximize(QWidget& window) {
     xcb_flush(connection);
 }
 
+bool systemFileDialogs() { return false; }
+
 } // namespace toolkit::platform

@@ -12,8 +12,9 @@ namespace toolkit::platform {
 
 // The path as Windows' wide-character calls take it: full, with backslashes, in the \\?\ form that lifts
 // the 260-character limit. Empty for a path that names no file on a disk: the \\.\ device namespace (a
-// pipe, a console, a drive), a UNC path to a pipe or a mailslot, or a reserved device name (CON, NUL,
-// COM1, LPT1, AUX, PRN and the like) with any extension, in any folder.
+// pipe, a console, a drive), a UNC path to a pipe or a mailslot, a name the system resolves to a device
+// (CON, and on older systems NUL.txt and the like, in any folder), or a stream of a file (a colon in the
+// last part).
 std::wstring diskPath(const QString& path);
 
 // Opens a file on a disk, or not at all: a folder is refused before it is opened, and anything the open

@@ -3,27 +3,34 @@
 #include "toolkit/base/Exceptions.h"
 #include "toolkit/platform/windows/DiskFile.h"
 
-#include <QStringList>
-
 #include <algorithm>
-#include <array>
+#include <chrono>
+#include <thread>
 
 namespace toolkit::platform {
 namespace {
 
-// Windows opens these devices in every folder, also with an extension (nul.txt), and ignores spaces
-// before the extension.
-bool isReservedName(QString name) {
-    static const std::array<QString, 6> plain = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-    name = name.left(name.indexOf('.')).trimmed().toUpper();
-    if (std::find(plain.begin(), plain.end(), name) != plain.end())
-        return true;
-    return name.size() == 4 && (name.startsWith("COM") || name.startsWith("LPT")) && name[3].isDigit();
+// A colon in a file's own name names a stream of another file (records.txt:x), which the user never sees.
+bool namesAStream(const QString& path) {
+    const QString last = path.section('\\', -1);
+    return last.contains(':');
 }
 
 std::wstring wide(const QString& text) { return text.toStdWString(); }
 
 } // namespace
+
+bool mayCreateFilesIn(const QString& folder) {
+    // A folder opened for adding files only succeeds where its ACL grants that right.
+    const std::wstring path = wide(QString(folder).replace('/', '\\'));
+    const HANDLE handle =
+        CreateFileW(path.c_str(), FILE_ADD_FILE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(handle);
+    return true;
+}
 
 bool Descriptor::close() {
     const Handle handle = std::exchange(handle_, none);
@@ -32,13 +39,15 @@ bool Descriptor::close() {
 
 std::wstring diskPath(const QString& path) {
     const QString given = QString(path).replace('/', '\\');
+    if (namesAStream(given))
+        return {};
     if (given.startsWith(R"(\\?\)")) {
         // Already in the long form: only a drive's or a share's.
         const QString rest = given.mid(4);
         const bool drive = rest.size() >= 3 && rest[0].isLetter() && rest[1] == ':' && rest[2] == '\\';
         return drive || rest.startsWith(R"(UNC\)", Qt::CaseInsensitive) ? wide(given) : std::wstring();
     }
-    if (given.startsWith(R"(\\.\)") || isReservedName(given.section('\\', -1)))
+    if (given.startsWith(R"(\\.\)"))
         return {};
     const std::wstring relative = wide(given);
     std::wstring full(MAX_PATH, L'\0');
@@ -52,6 +61,8 @@ std::wstring diskPath(const QString& path) {
         }
         full.resize(length);
     }
+    // The system says which names are devices: it resolves CON, NUL.txt and the like to \\.\ on the
+    // versions that keep them in every folder.
     const QString resolved = QString::fromStdWString(full);
     if (resolved.startsWith(R"(\\.\)") || resolved.startsWith(R"(\\?\)"))
         return {};
@@ -132,11 +143,20 @@ Descriptor openForReading(const QString& path, qint64& size) {
     return file;
 }
 
+// Windows refuses to read a range another handle has locked, as an extension locks the whole file for
+// the milliseconds of one record: the read is tried again for as long as a save waits for a lock.
 qint64 readSome(const Descriptor& file, char* data, qint64 size) {
-    DWORD got = 0;
-    if (!ReadFile(handleOf(file), data, DWORD(std::min<qint64>(size, 1 << 30)), &got, nullptr))
-        throw IOException(("cannot read: " + errorText(GetLastError())).toStdString());
-    return got;
+    using namespace std::chrono;
+    const auto giveUp = steady_clock::now() + seconds(3);
+    for (auto pause = milliseconds(1);; pause = std::min(pause * 2, milliseconds(20))) {
+        DWORD got = 0;
+        if (ReadFile(handleOf(file), data, DWORD(std::min<qint64>(size, 1 << 30)), &got, nullptr))
+            return got;
+        const DWORD error = GetLastError();
+        if (error != ERROR_LOCK_VIOLATION || steady_clock::now() >= giveUp)
+            throw IOException(("cannot read: " + errorText(error)).toStdString());
+        std::this_thread::sleep_for(pause);
+    }
 }
 
 } // namespace toolkit::platform

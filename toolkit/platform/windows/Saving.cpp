@@ -40,6 +40,11 @@ const Meaning meanings[] = {
     {ERROR_DISK_FULL, Failure::NoRoom},
     {ERROR_HANDLE_DISK_FULL, Failure::NoRoom},
     {ERROR_LOCK_VIOLATION, Failure::HeldByAnother},
+    {ERROR_SHARING_VIOLATION, Failure::InUse},
+    {ERROR_USER_MAPPED_FILE, Failure::InUse},
+    // ReplaceFileW could not move the old file aside, as another program keeps it open without sharing
+    // its removal; both names are as they were.
+    {ERROR_UNABLE_TO_REMOVE_REPLACED, Failure::InUse},
     {ERROR_NOT_SUPPORTED, Failure::Unsupported},
     {ERROR_INVALID_FUNCTION, Failure::Unsupported},
     {ERROR_CRC, Failure::Io},
@@ -79,8 +84,17 @@ Status factsFrom(const Descriptor& file, FileFacts& facts) {
     BY_HANDLE_FILE_INFORMATION information{};
     if (!file || !GetFileInformationByHandle(handleOf(file), &information))
         return lastError();
-    facts.id = QByteArray::number(qulonglong(information.dwVolumeSerialNumber)) + ':' +
-               QByteArray::number((qulonglong(information.nFileIndexHigh) << 32) | information.nFileIndexLow);
+    // The 128-bit id, since ReFS gives two files the same 64-bit index; older systems have only that.
+    FILE_ID_INFO id{};
+    if (GetFileInformationByHandleEx(handleOf(file), FileIdInfo, &id, sizeof id))
+        facts.id =
+            QByteArray::number(qulonglong(id.VolumeSerialNumber)) + ':' +
+            QByteArray(reinterpret_cast<const char*>(id.FileId.Identifier), sizeof id.FileId.Identifier)
+                .toHex();
+    else
+        facts.id =
+            QByteArray::number(qulonglong(information.dwVolumeSerialNumber)) + ':' +
+            QByteArray::number((qulonglong(information.nFileIndexHigh) << 32) | information.nFileIndexLow);
     facts.size = (qint64(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
     facts.links = information.nNumberOfLinks;
     return ok();
@@ -179,10 +193,11 @@ public:
     Status makeUnnamedCopy(const Folder&, Descriptor&) override { return failed(ERROR_NOT_SUPPORTED); }
 
     Status makeCopy(const Folder& folder, const QString& name, Descriptor& copy) override {
-        // Shared with nobody, so that no other save takes it for one a killed save left.
+        // Shared with nobody, so that no other save takes it for one a killed save left; hidden, since
+        // Explorer shows a name that starts with a dot.
         copy = adopt(CreateFileW(entry(folder, name).c_str(),
                                  GENERIC_READ | GENERIC_WRITE | WRITE_DAC | WRITE_OWNER, 0, nullptr,
-                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                 CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr));
         return copy ? ok() : lastError();
     }
 
@@ -232,15 +247,21 @@ public:
             SetSecurityInfo(handleOf(copy), SE_FILE_OBJECT, parts | inherit, owner, group, access, nullptr));
     }
 
+    // Only a lock another handle holds is worth waiting for; a file system without locks (WebDAV, some
+    // cloud and FUSE drives) says so in one of three ways, and the save goes on without one there.
     Status tryLock(const Descriptor& file) override {
         OVERLAPPED whole{};
         if (LockFileEx(handleOf(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, everyByte,
                        everyByte, &whole))
             return ok();
         const DWORD error = GetLastError();
-        return error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION
-                   ? Status{Failure::NoLocks, long(error)}
-                   : failed(error);
+        if (error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION)
+            return {Failure::HeldByAnother, long(error)};
+        if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION ||
+            error == ERROR_CALL_NOT_IMPLEMENTED)
+            return {Failure::NoLocks, long(error)};
+        const Status refused = failed(error);
+        return refused.failure == Failure::HeldByAnother ? Status{Failure::Other, long(error)} : refused;
     }
 
     void unlock(const Descriptor& file) override {
@@ -319,12 +340,17 @@ public:
         return failed(ERROR_NOT_SUPPORTED);
     }
 
-    // A file open without sharing cannot be moved, so the copy is closed first.
+    // A file open without sharing cannot be moved, so the copy is closed first. It was synced: a failing
+    // close cannot take its bytes back. In its place it is hidden no more.
     Status placeNew(const Folder& folder, const QString& from, const QString& to, Descriptor& copy) override {
-        if (!copy.close())
+        copy.close();
+        const std::wstring path = entry(folder, to);
+        if (!MoveFileExW(entry(folder, from).c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH))
             return lastError();
-        return checked(
-            MoveFileExW(entry(folder, from).c_str(), entry(folder, to).c_str(), MOVEFILE_WRITE_THROUGH));
+        if (const DWORD attributes = GetFileAttributesW(path.c_str());
+            attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN))
+            SetFileAttributesW(path.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_HIDDEN));
+        return ok();
     }
 
     Status exchange(const Folder&, const QString&, const QString&) override {
@@ -332,18 +358,14 @@ public:
     }
 
     // ReplaceFileW, unlike a move over it, takes the place of a file that is open, as the locked old one is.
+    // The copy carries the old file's access already; merging it again is what shares that cannot take a
+    // file's permissions refuse. ERROR_UNABLE_TO_MOVE_REPLACEMENT leaves the old name gone and the copy
+    // under its own, for the save to move.
     Status replace(const Folder& folder, const QString& from, const QString& to, Descriptor& copy) override {
-        if (!copy.close())
-            return lastError();
-        const std::wstring copyPath = entry(folder, from);
-        const std::wstring path = entry(folder, to);
-        if (ReplaceFileW(path.c_str(), copyPath.c_str(), nullptr, 0, nullptr, nullptr))
-            return ok();
-        // The old file's name is gone already and the copy holds the only text: it goes in place as it is.
-        const DWORD error = GetLastError();
-        if (error != ERROR_UNABLE_TO_MOVE_REPLACEMENT)
-            return failed(error);
-        return checked(MoveFileExW(copyPath.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH));
+        copy.close();
+        return checked(ReplaceFileW(entry(folder, to).c_str(), entry(folder, from).c_str(), nullptr,
+                                    REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
+                                    nullptr));
     }
 
     Status remove(const Folder& folder, const QString& name) override {

@@ -30,4 +30,6 @@ void offerNoResizeOrMaximize(QWidget& window) {
     keepEmptyCaptionEmpty(window);
 }
 
+bool systemFileDialogs() { return true; }
+
 } // namespace toolkit::platform
