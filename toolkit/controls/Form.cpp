@@ -1,5 +1,6 @@
 #include "toolkit/controls/Form.h"
 
+#include "toolkit/base/Drawing.h"
 #include "toolkit/controls/Control.h"
 #include "toolkit/controls/FocusRing.h"
 #include "toolkit/controls/Picture.h"
