@@ -175,7 +175,11 @@ QSize Form::measuredFontDimensions() const {
     // The design font, or the face that stands in for it at the same sizes, measures as the reference
     // dimensions on every system, so the window keeps its size there whatever the font's tables say;
     // another font measures in proportion to it. Halves round to even, as the design's toolkit rounds.
-    const QSizeF design = designMeasure(DefaultFont());
+    const QFont designFont = DefaultFont();
+    // The design font itself, as the window has it at start, needs no measuring.
+    if (window_->font() == designFont)
+        return autoScaleDimensions_;
+    const QSizeF design = designMeasure(designFont);
     const QSizeF font = designMeasure(window_->font());
     if (design.isEmpty())
         return autoScaleDimensions_;
