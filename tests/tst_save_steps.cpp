@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <optional>
 #include <tuple>
 
@@ -63,8 +64,9 @@ public:
     QStringList copyNames;
     bool stopped = false;
     // Answers beyond the table's: from its k-th call on, a call answers times calls in a row with a
-    // system's error. A replace answered so leaves the old file's name gone where oldNameGoes says, as
-    // Windows' ReplaceFileW does with ERROR_UNABLE_TO_MOVE_REPLACEMENT.
+    // system's error. A replace answered so leaves the old file under the name aside where oldNameGoes
+    // says, as Windows' ReplaceFileW does with ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 when the old file could
+    // not be put back either.
     struct Answer {
         QString call;
         int from = 1;
@@ -73,7 +75,6 @@ public:
     };
     QList<Answer> answers;
     bool oldNameGoes = false;
-    QTemporaryDir aside;
     // A file system with neither unnamed files nor name exchange, as Windows' are.
     bool plainNames = false;
 
@@ -193,14 +194,15 @@ public:
     Status exchange(const Folder& folder, const QString& a, const QString& b) override {
         return step("exchange", [&] { return real.exchange(folder, a, b); });
     }
-    Status replace(const Folder& folder, const QString& from, const QString& to, Descriptor& copy) override {
+    Status replace(const Folder& folder, const QString& from, const QString& to, const QString& aside,
+                   Descriptor& copy) override {
         const bool running = !stopped;
         const std::optional<Status> answer = fault("replace");
         if (!answer)
-            return real.replace(folder, from, to, copy);
+            return real.replace(folder, from, to, aside, copy);
         if (running && oldNameGoes) {
             copy.close();
-            QFile::rename(QDir(folder.path).filePath(to), aside.filePath(to));
+            QFile::rename(QDir(folder.path).filePath(to), QDir(folder.path).filePath(aside));
         }
         return *answer;
     }
@@ -405,12 +407,18 @@ private slots:
         row("new file over three records, the replacement refused for sharing every time (1175), as "
             "another program keeps it open: rewritten in place",
             0, "replace", always, Failure::InUse, 1175, 0, true);
-        row("new file over three records, the old name gone and the copy not moved into it (1176)", 0,
-            "replace", 1, Failure::Other, 1176, 0, true);
-        row("new file over three records, 1176, and the first move of the copy fails too", 0, "replace", 1,
-            Failure::Other, 1176, 1, true);
-        row("new file over three records, 1176, and every move of the copy fails: the copy keeps the text", 0,
-            "replace", 1, Failure::Other, 1176, always, false);
+        row("new file over three records, the copy could not follow the old file moved aside, both names as "
+            "they were (1176): tried again",
+            0, "replace", 1, Failure::InUse, 1176, 0, true);
+        row("new file over three records, 1176 every time: rewritten in place", 0, "replace", always,
+            Failure::InUse, 1176, 0, true);
+        row("new file over three records, the old file aside and not put back, the copy not moved into the "
+            "name (1177)",
+            0, "replace", 1, Failure::Other, 1177, 0, true);
+        row("new file over three records, 1177, and the first move of the copy fails too", 0, "replace", 1,
+            Failure::Other, 1177, 1, true);
+        row("new file over three records, 1177, and every move of the copy fails: both texts stay", 0,
+            "replace", 1, Failure::Other, 1177, always, false);
         row("new file where there is none, an indexer holds the new copy for a moment (32)", 1, "placeNew", 2,
             Failure::InUse, 32, 0, true);
         row("extend three records where the file system has no locks (50), as on a WebDAV drive", 2,
@@ -435,7 +443,7 @@ private slots:
         faulty.answers << FaultyFiles::Answer{call, 1, times, Status{Failure(failure), code}};
         if (movesFailing)
             faulty.answers << FaultyFiles::Answer{"placeNew", 1, movesFailing, Status{Failure::Io, 0}};
-        faulty.oldNameGoes = code == 1176;
+        faulty.oldNameGoes = code == 1177;
         faulty.plainNames = true;
 
         QCOMPARE(save(place.path(), k, faulty), saved);
@@ -448,11 +456,18 @@ private slots:
                           reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(place.path()).utf16())) &
                       FILE_ATTRIBUTE_HIDDEN));
 #endif
-        } else if (code == 1176) {
-            // The old file is gone; the copy, under its hidden name, holds the only text.
-            QCOMPARE(files.size(), 1);
-            QVERIFY2(files[0].startsWith(".records.txt~"), qPrintable(files[0]));
-            QCOMPARE(bytesOf(QDir(place.folder()).filePath(files[0])), record);
+        } else if (code == 1177) {
+            // No file has the name; the old text and the new wait under hidden names.
+            QCOMPARE(files.size(), 2);
+            QList<QByteArray> texts;
+            for (const QString& name : files) {
+                QVERIFY2(name.startsWith(".records.txt~"), qPrintable(name));
+                texts << bytesOf(QDir(place.folder()).filePath(name));
+            }
+            QList<QByteArray> both{k.old, record};
+            std::sort(texts.begin(), texts.end());
+            std::sort(both.begin(), both.end());
+            QCOMPARE(texts, both);
         } else {
             QCOMPARE(bytesOf(place.path()), k.old);
             QCOMPARE(files, QStringList{"records.txt"});

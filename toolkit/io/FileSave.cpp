@@ -40,8 +40,9 @@
 //   for three seconds makes a locked file, and the save fails instead of freezing the window.
 // - A file another program holds open so that it cannot be replaced (Windows' sharing rules) is tried
 //   again for a moment, as virus scanners, indexers and sync clients hold a new file only briefly, and
-//   then rewritten in place, which such a program allows. Where the old file's name went and the copy
-//   could not follow, the copy is moved into the name, a few times; it holds the only text.
+//   then rewritten in place, which such a program allows. A replacement that moves the old file away
+//   before the copy comes moves it to a hidden name, so that a copy that cannot follow leaves the old
+//   file to be put back. Where neither could be, the copy is moved into the empty name, a few times.
 
 namespace toolkit {
 
@@ -355,21 +356,25 @@ bool placeOverOldFile(FileSave::Target& target) {
         exchanged = bool(swapped);
     }
     if (!exchanged) {
+        const QString aside = randomName(target.copyPrefix);
         Status replaced = triedAgain(
-            [&] { return files.replace(target.folder, target.copyName, target.name, target.copy); },
+            [&] { return files.replace(target.folder, target.copyName, target.name, aside, target.copy); },
             [](const Status& refused) { return refused.failure == Failure::InUse; });
         if (replaced.failure == Failure::InUse)
             return false;
         FileFacts old;
         if (!replaced && files.factsIn(target.folder, target.name, old).failure == Failure::NotFound) {
-            // The old file's name went and the copy's could not follow: the copy holds the only text.
+            // The old file went aside and could not come back, nor the copy follow it: the copy holds the
+            // text the user asked for, and both stay until it is in the name.
             const Status placed = triedAgain(
                 [&] { return files.placeNew(target.folder, target.copyName, target.name, target.copy); },
                 [](const Status&) { return true; });
-            if (placed)
+            if (placed) {
                 replaced = placed;
-            else
+                files.remove(target.folder, aside);
+            } else {
                 target.copyName.clear();
+            }
         }
         if (replaced)
             target.copyName.clear();

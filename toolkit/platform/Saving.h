@@ -129,9 +129,11 @@ public:
                             Descriptor& copy) = 0;
     virtual Status exchange(const Folder& folder, const QString& a, const QString& b) = 0;
     // The copy named from takes the place of to; the copy is closed first where the system needs it so.
-    // InUse where another program holds to open so that it cannot go; where to's name is gone afterwards
-    // and the copy is still under from, the copy holds the only text.
-    virtual Status replace(const Folder& folder, const QString& from, const QString& to,
+    // A system that moves the old file away before the copy comes moves it to the name aside, so that a
+    // failure between the two steps leaves it there, not gone; after a success aside is gone too. InUse
+    // where both names are as they were because another program holds a file open so that it cannot go;
+    // where to's name is gone afterwards, the old file is under aside and the copy still under from.
+    virtual Status replace(const Folder& folder, const QString& from, const QString& to, const QString& aside,
                            Descriptor& copy) = 0;
     virtual Status remove(const Folder& folder, const QString& name) = 0;
 

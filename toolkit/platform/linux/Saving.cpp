@@ -361,7 +361,9 @@ public:
             {EINVAL});
     }
 
-    Status replace(const Folder& folder, const QString& from, const QString& to, Descriptor&) override {
+    // A rename replaces in one step, so nothing goes aside.
+    Status replace(const Folder& folder, const QString& from, const QString& to, const QString&,
+                   Descriptor&) override {
         const int fd = fdOf(folder.handle);
         return checked(::renameat(fd, nameBytes(from).constData(), fd, nameBytes(to).constData()));
     }

@@ -43,8 +43,9 @@ const Meaning meanings[] = {
     {ERROR_SHARING_VIOLATION, Failure::InUse},
     {ERROR_USER_MAPPED_FILE, Failure::InUse},
     // ReplaceFileW could not move the old file aside, as another program keeps it open without sharing
-    // its removal; both names are as they were.
+    // its removal, or, given a name for it aside, the copy could not follow; both names are as they were.
     {ERROR_UNABLE_TO_REMOVE_REPLACED, Failure::InUse},
+    {ERROR_UNABLE_TO_MOVE_REPLACEMENT, Failure::InUse},
     {ERROR_NOT_SUPPORTED, Failure::Unsupported},
     {ERROR_INVALID_FUNCTION, Failure::Unsupported},
     {ERROR_CRC, Failure::Io},
@@ -359,13 +360,25 @@ public:
 
     // ReplaceFileW, unlike a move over it, takes the place of a file that is open, as the locked old one is.
     // The copy carries the old file's access already; merging it again is what shares that cannot take a
-    // file's permissions refuse. ERROR_UNABLE_TO_MOVE_REPLACEMENT leaves the old name gone and the copy
-    // under its own, for the save to move.
-    Status replace(const Folder& folder, const QString& from, const QString& to, Descriptor& copy) override {
+    // file's permissions refuse. Without a name aside, a copy that cannot follow the old file's removal
+    // leaves no file at the name at all (ERROR_UNABLE_TO_MOVE_REPLACEMENT); with one, both names stay as
+    // they were, or the old file waits aside (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) and goes back.
+    Status replace(const Folder& folder, const QString& from, const QString& to, const QString& aside,
+                   Descriptor& copy) override {
         copy.close();
-        return checked(ReplaceFileW(entry(folder, to).c_str(), entry(folder, from).c_str(), nullptr,
-                                    REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
-                                    nullptr));
+        const std::wstring old = entry(folder, to);
+        const std::wstring away = entry(folder, aside);
+        if (ReplaceFileW(old.c_str(), entry(folder, from).c_str(), away.c_str(),
+                         REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)) {
+            // Should the removal fail, the next save removes the old file as a copy left behind.
+            DeleteFileW(away.c_str());
+            return ok();
+        }
+        const Status refused = lastError();
+        if (refused.code == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 &&
+            MoveFileExW(away.c_str(), old.c_str(), MOVEFILE_WRITE_THROUGH))
+            return {Failure::InUse, refused.code};
+        return refused;
     }
 
     Status remove(const Folder& folder, const QString& name) override {
