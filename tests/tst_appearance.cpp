@@ -428,7 +428,7 @@ private slots:
     }
 
     // The date lies whole inside the window in every language's date form, whichever face stands in for
-    // its font: a label at the window's right edge that would reach past it moves left instead.
+    // its font: a label at the window's right edge that would reach past it draws its letters closer.
     void theDateFitsInsideTheWindow_data() { addLanguageRows(); }
 
     void theDateFitsInsideTheWindow() {

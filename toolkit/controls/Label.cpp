@@ -14,19 +14,20 @@ QString Label::Text() const { return label()->text(); }
 void Label::setText(const QString& text) {
     QLabel* shown = label();
     shown->setText(text);
-    if (shown->font().stretch() != QFont::AnyStretch) {
+    if (const qreal spacing = shown->font().letterSpacing(); spacing != 0 && spacing != 100) {
         QFont font = shown->font();
-        font.setStretch(QFont::AnyStretch);
+        font.setLetterSpacing(QFont::PercentageSpacing, 100);
         shown->setFont(font);
     }
     shown->adjustSize();
     // A label at the window's right edge whose text would reach past it, as a wider face standing in for
-    // its font's may, is drawn just narrower instead, at its place.
+    // its font's may, is drawn with its letters just closer instead, at its place. Spacing, unlike a
+    // stretched face, needs no font of its own, which Windows takes tens of milliseconds to make.
     const QWidget* window = shown->parentWidget();
     const int room = window ? window->width() - shown->x() : 0;
-    for (int stretch = 99; room > 0 && shown->width() > room && stretch >= 80; --stretch) {
+    for (int spacing = 99; room > 0 && shown->width() > room && spacing >= 80; --spacing) {
         QFont font = shown->font();
-        font.setStretch(stretch);
+        font.setLetterSpacing(QFont::PercentageSpacing, spacing);
         shown->setFont(font);
         shown->adjustSize();
     }
