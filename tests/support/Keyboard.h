@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
@@ -53,6 +54,9 @@ inline void whenModalShows(std::function<void(QWidget*)> steps, QWidget* notThis
         poll->stop();
         poll->deleteLater();
         steps(modal);
+        // A dialog that the steps closed from this timer ends its exec only at the next event under Wine,
+        // which on the test platform came 30 s later; a user's next key or move gives the program one.
+        QAbstractEventDispatcher::instance()->wakeUp();
     });
     poll->start();
 }
