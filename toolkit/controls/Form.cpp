@@ -95,12 +95,14 @@ public:
         QObject::connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
             if (isHidden() || !manager.allowsInteraction())
                 return;
-            const bool closing = askToClose();
-            manager.release();
-            if (closing)
+            // On X11 release() tells the session manager that the interaction is over and the end goes on,
+            // so a cancel after it would come only with a second interaction; Qt ends a cancelled one itself.
+            if (askToClose()) {
                 sessionEnding_ = true;
-            else
+                manager.release();
+            } else {
                 manager.cancel();
+            }
         });
     }
 
