@@ -15,7 +15,7 @@
 //   save-yourself-done success|failure
 //   die                     the shutdown went through and the client is told to die
 //   closed                  the client closed its connection
-// Ends when stdin ends or the client closed its connection.
+// Ends when stdin ends, the client closed its connection, or on SIGTERM.
 #include <X11/ICE/ICElib.h>
 #include <X11/SM/SMlib.h>
 
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 // Not in libICE's headers, but exported; session managers call it so that nothing but the local socket
@@ -39,6 +40,7 @@ bool firstSave = true;
 bool shuttingDown = false;
 bool cancelled = false;
 bool closed = false;
+volatile sig_atomic_t ended = 0;
 
 void say(const char* line) {
     std::printf("%s\n", line);
@@ -161,6 +163,13 @@ void command(const std::string& line) {
 } // namespace
 
 int main() {
+    // Ended by a signal, it still leaves through the end of main, which removes its socket.
+    struct sigaction ending = {};
+    ending.sa_handler = [](int) {
+        ended = 1;
+    };
+    sigaction(SIGTERM, &ending, nullptr);
+    sigaction(SIGINT, &ending, nullptr);
     char error[256] = "";
     if (!SmsInitialize("Mensurio tests", "1.0", newClient, nullptr, localOnly, sizeof error, error)) {
         std::fprintf(stderr, "session-manager: %s\n", error);
@@ -182,7 +191,7 @@ int main() {
 
     std::vector<IceConn> connections;
     std::string input;
-    while (!closed) {
+    while (!closed && !ended) {
         std::vector<pollfd> fds{{STDIN_FILENO, POLLIN, 0}};
         for (int i = 0; i < count; ++i)
             fds.push_back({IceGetListenConnectionNumber(listeners[i]), POLLIN, 0});

@@ -95,8 +95,8 @@ public:
         QObject::connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
             if (isHidden() || !manager.allowsInteraction())
                 return;
-            // On X11 release() tells the session manager that the interaction is over and the end goes on,
-            // so a cancel after it would come only with a second interaction; Qt ends a cancelled one itself.
+            // On X11 release() tells the session manager that the user let the session end, which a desktop
+            // takes as the answer; Qt ends a cancelled interaction itself, and says it was cancelled.
             if (askToClose()) {
                 sessionEnding_ = true;
                 manager.release();
