@@ -1,6 +1,6 @@
 # Sourced by the end-to-end scripts that run inside dbus-run-session: starts the accessibility bus, whose
 # process then is $bus, and gives accessible(), the program's objects as a screen reader lists them.
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2034
 
 # The accessibility bus as a desktop session starts it; Qt then speaks AT-SPI without waiting for a
 # screen reader to ask.

@@ -119,8 +119,8 @@ esac
 # The program ends on its own, without a further question.
 for _ in $(seq 100); do
     kill -0 "$pid" 2>/dev/null || break
-    [[ -z "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$window")" ]] ||
-        fail "the program asked again"
+    others=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$window" || true)
+    [[ -z "$others" ]] || fail "the program asked again"
     sleep 0.1
 done
 kill -0 "$pid" 2>/dev/null && fail "the program did not end"
