@@ -47,7 +47,14 @@ void say(const char* line) {
     std::fflush(stdout);
 }
 
-Bool localOnly(char* hostName) { return std::strncmp(hostName, "local/", 6) == 0; }
+// ICE names a peer by its transport and host: "local/" and "unix/" are this machine's Unix sockets, the
+// only ones listened on.
+Bool localOnly(char* hostName) {
+    if (hostName && (std::strncmp(hostName, "local/", 6) == 0 || std::strncmp(hostName, "unix/", 5) == 0))
+        return True;
+    std::fprintf(stderr, "session-manager: refused %s\n", hostName ? hostName : "a peer without a name");
+    return False;
+}
 
 Status registerClient(SmsConn conn, SmPointer, char* previousId) {
     char* id = SmsGenerateClientID(conn);
@@ -170,6 +177,8 @@ int main() {
     };
     sigaction(SIGTERM, &ending, nullptr);
     sigaction(SIGINT, &ending, nullptr);
+    // ICE's own handler of a broken connection ends the process; a client that ends breaks its own.
+    IceSetIOErrorHandler([](IceConn) {});
     char error[256] = "";
     if (!SmsInitialize("Mensurio tests", "1.0", newClient, nullptr, localOnly, sizeof error, error)) {
         std::fprintf(stderr, "session-manager: %s\n", error);
