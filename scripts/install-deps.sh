@@ -4,7 +4,7 @@
 #   run      build and run the program: the build tools and Qt
 #   test     the tests on top of that: X and Wayland servers, xdotool, the accessibility bus, ImageMagick,
 #            a desktop's palette (qt6ct), strace, the tools that make a small file system (ext4, exFAT),
-#            those that set ACLs and extended attributes, and FUSE
+#            those that set ACLs and extended attributes, FUSE, and the X11 session management library
 #   package  the Debian package: what CPack and dpkg-shlibdeps call besides the build tools
 #   root     a fresh minimal root of another Debian release to run a command in: mmdebstrap, git
 #   release  the formatting check, the benchmarks and the package check: the tools a distribution judges by
@@ -24,7 +24,7 @@ declare -A purposes=(
         libxcb1-dev libwayland-dev fonts-dejavu-core qt6-wayland qt6-translations-l10n"
     [test]="xvfb xauth xdotool x11-utils openbox imagemagick libxfixes3 weston qt6ct
         at-spi2-core dbus-bin dbus-daemon dbus-x11 python3-pyatspi strace e2fsprogs mount fuse3 libfuse3-dev xclip
-        acl attr exfatprogs exfat-fuse"
+        acl attr exfatprogs exfat-fuse libsm-dev libice-dev"
     [package]="file binutils"
     [root]="mmdebstrap git"
     [release]="git clang-format libbenchmark-dev lintian devscripts desktop-file-utils

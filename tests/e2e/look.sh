@@ -40,16 +40,8 @@ is() { [[ "$1" == "$2" ]]; }
 contains() { [[ "$1" == *"$2"* ]]; }
 lacks() { [[ "$1" != *"$2"* ]]; }
 
-# The accessibility bus as a desktop session starts it; Qt then speaks AT-SPI without waiting for a
-# screen reader to ask.
-launcher=/usr/libexec/at-spi-bus-launcher
-[[ -x "$launcher" ]] || {
-    echo "FAIL: no $launcher; scripts/install-deps.sh test installs at-spi2-core" >&2
-    exit 1
-}
-"$launcher" --launch-immediately &
-bus=$!
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+# shellcheck source=tests/e2e/accessible.sh
+source "$here/accessible.sh"
 
 # Starts the program in German, with the environment given after WHAT, and waits for its window, which
 # takes the keys. Usage: start_program WHAT [NAME=VALUE]...
@@ -68,46 +60,6 @@ start_program "the look"
 colour_at() { import -window "$window" -format "%[pixel:p{$1,$2}]" info:; }
 brand="srgb(0,155,187)"
 
-# Every accessible object of the program as a screen reader lists it:
-# role|name|state,state,...|the captions it is labelled by|x y width height in the window|its text
-accessible() {
-    timeout 20 /usr/bin/python3 - <<'EOF'
-import pyatspi
-
-
-# at-spi2-core 2.50 and later name the push button's role "button"; the role is the same.
-def role_of(node):
-    return "push button" if node.getRole() == pyatspi.ROLE_PUSH_BUTTON else node.getRoleName()
-
-
-def walk(node):
-    states = ",".join(pyatspi.stateToString(s) for s in node.getState().getStates())
-    captions = ";".join(relation.getTarget(i).name for relation in node.getRelationSet()
-                        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
-                        for i in range(relation.getNTargets()))
-    try:
-        # Qt adds the window's place to the size of extents in window coordinates; the screen's hold.
-        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        extents = f"{box.x - frame.x} {box.y - frame.y} {box.width} {box.height}"
-    except NotImplementedError:
-        extents = ""
-    try:
-        text = node.queryText().getText(0, 200).replace("\n", " ")
-    except NotImplementedError:
-        text = ""
-    yield f"{role_of(node)}|{node.name}|{states}|{captions}|{extents}|{text}"
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is not None:
-            yield from walk(child)
-
-
-for app in pyatspi.Registry.getDesktop(0):
-    if app is not None and app.name.lower() == "mensurio":
-        frame = app.getChildAtIndex(0).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        print("\n".join(walk(app)))
-EOF
-}
 # The states of the one object with this role and name.
 states_of() { accessible | awk -F'|' -v role="$1" -v name="$2" '$1 == role && $2 == name { print "," $3 "," }'; }
 has_state() { contains "$(states_of "$1" "$2")" ",$3,"; }

@@ -24,11 +24,8 @@ fail() {
     exit 1
 }
 
-launcher=/usr/libexec/at-spi-bus-launcher
-[[ -x "$launcher" ]] || fail "no $launcher; scripts/install-deps.sh test installs at-spi2-core"
-"$launcher" --launch-immediately &
-bus=$!
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+# shellcheck source=tests/e2e/accessible.sh
+source "$here/accessible.sh"
 
 # 64 lines of 2.9 MB of Cyrillic each: more than one message on the bus may carry, and lines long enough
 # that counting them for each question would be slow.

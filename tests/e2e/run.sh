@@ -32,54 +32,6 @@ window=$(wait_for_window mensurio 30) || fail "no window"
 xdotool windowfocus --sync "$window"
 sleep 0.5
 
-# The caption as the window manager reads it: empty, or absent, or the text given.
-expect_caption() {
-    local actual
-    actual=$(xprop -id "$1" -notype _NET_WM_NAME)
-    if [[ -z "$2" ]]; then
-        [[ "$actual" == "_NET_WM_NAME = " || "$actual" == "_NET_WM_NAME:  not found." ]] ||
-            fail "$3 has a caption: $actual"
-    else
-        [[ "$actual" == "_NET_WM_NAME = \"$2\"" ]] || fail "$3 has the caption $actual, not \"$2\""
-    fi
-}
-# The program's window besides its main window, which is the message box it shows.
-message_box() {
-    local id
-    for _ in $(seq 50); do
-        for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-            if [[ "$id" != "$window" ]]; then
-                echo "$id"
-                return 0
-            fi
-        done
-        sleep 0.1
-    done
-    return 1
-}
-# A dialog the program opened, once it is there and takes the keys.
-wait_for_dialog() {
-    dialog=$(message_box) || fail "no $1"
-    sleep 0.3
-}
-# The box belongs to the window, which the desktop keeps it over, and lies centred over it. Without a
-# window manager Qt places it as if the window had a frame, 10 px wide and 40 px high, around it.
-expect_box_caption() {
-    local box transient centre wx wy bx by
-    wait_until_closed "${dialog:-}"
-    box=$(message_box) || fail "no message box for $2"
-    expect_caption "$box" "$1" "$2"
-    transient=$(xprop -id "$box" WM_TRANSIENT_FOR)
-    [[ "$transient" == *"$(printf '0x%x' "$window")" ]] || fail "$2 does not belong to the window: $transient"
-    centre=$(for id in "$window" "$box"; do
-        xwininfo -id "$id" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
-            /Width/ { w = $NF } /Height/ { h = $NF } END { printf "%d %d ", x + w / 2, y + h / 2 }'
-    done)
-    read -r wx wy bx by <<<"$centre"
-    ((wx - bx <= 10 && bx - wx <= 10 && wy - by <= 40 && by - wy <= 40)) ||
-        fail "$2 is not centred over the window: $centre"
-}
-
 expect_caption "$window" "" "the window"
 grep -q '/qtbase_de\.qm$' "/proc/$pid/maps" || fail "Qt's German words were not loaded"
 # Start-up probes no image plugin: the pictures are ready-made and the menu's overflow icon is made when

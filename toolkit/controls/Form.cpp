@@ -95,12 +95,14 @@ public:
         QObject::connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
             if (isHidden() || !manager.allowsInteraction())
                 return;
-            const bool closing = askToClose();
-            manager.release();
-            if (closing)
+            // On X11 release() tells the session manager that the user let the session end, which a desktop
+            // takes as the answer; Qt ends a cancelled interaction itself, and says it was cancelled.
+            if (askToClose()) {
                 sessionEnding_ = true;
-            else
+                manager.release();
+            } else {
                 manager.cancel();
+            }
         });
     }
 
