@@ -1,5 +1,5 @@
 # The Windows program file and its installer: mensurio.exe, a stripped GUI program with its icon, version
-# information and manifest, and Mensurio-<version>-x64.msi, which wixl makes from it.
+# information and manifest, and Mensurio-<version>-x64.msi, which make-installer.sh makes from it.
 set(MENSURIO_WINDOWS_DIR ${CMAKE_CURRENT_LIST_DIR})
 configure_file(${MENSURIO_WINDOWS_DIR}/mensurio.rc.in ${CMAKE_CURRENT_BINARY_DIR}/mensurio.rc @ONLY)
 target_sources(mensurio PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/mensurio.rc)

@@ -99,8 +99,8 @@ wait_for_installer_end() {
     installer=""
 }
 
-# Cancel on the first dialog, which says where the program goes, leaves nothing behind. The first start
-# makes the prefix, which takes a while.
+# Cancel (Escape) on the first dialog, which says where the program goes, leaves nothing behind. The first
+# start makes the prefix, which takes a while.
 open_installer "$msi"
 wait_for_installer "Install Mensurio 1.5" 120
 dialog_says 'C:\Program Files\Mensurio\' || fail "the first dialog names no folder"
@@ -111,7 +111,7 @@ wait_for_installer_end
 ((status != 0)) || fail "cancelled, the installer reports success"
 [[ ! -e "$program" && -z "$(installed)" ]] || fail "cancelled, the installer installed: $(installed)"
 
-# Install, and the last dialog says so and where; closing it ends the installer.
+# Install, the default button, and the last dialog says so and where; closing it ends the installer.
 open_installer "$msi"
 wait_for_installer "Install Mensurio 1.5" 30
 press Return
@@ -123,7 +123,7 @@ wait_for_installer_end
 cmp -s "$program" "$build/mensurio.exe" || fail "the dialogs' install holds no copy of mensurio.exe"
 [[ "$(installed | cut -d' ' -f2)" == 1.5 ]] || fail "the dialogs' install is not listed: $(installed)"
 
-# The same build opened again offers to remove it, and Remove removes it.
+# The same build opened again offers to remove it, and Remove, the default, removes it.
 open_installer "$msi"
 wait_for_installer "Mensurio 1.5 is already installed in this folder:" 30
 press Return
