@@ -1,5 +1,5 @@
 # The Windows program file and its installer: mensurio.exe, a stripped GUI program with its icon, version
-# information and manifest, and Mensurio-<version>-x64.msi, which wixl makes from it.
+# information and manifest, and Mensurio-<version>-x64.msi, which make-installer.sh makes from it.
 set(MENSURIO_WINDOWS_DIR ${CMAKE_CURRENT_LIST_DIR})
 configure_file(${MENSURIO_WINDOWS_DIR}/mensurio.rc.in ${CMAKE_CURRENT_BINARY_DIR}/mensurio.rc @ONLY)
 target_sources(mensurio PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/mensurio.rc)
@@ -19,23 +19,11 @@ qt_add_resources(mensurio_core qt_translations PREFIX /qt-translations BASE /usr
     FILES ${qt_translations})
 
 set(MENSURIO_MSI ${CMAKE_BINARY_DIR}/Mensurio-${PROJECT_VERSION}-x64.msi)
-# wixl finds the files it packs only by paths relative to where it runs.
-file(RELATIVE_PATH icon_from_build ${CMAKE_BINARY_DIR} ${MENSURIO_WINDOWS_DIR}/mensurio.ico)
+file(GLOB installer_dialogs CONFIGURE_DEPENDS ${MENSURIO_WINDOWS_DIR}/dialogs/*.idt)
 add_custom_command(OUTPUT ${MENSURIO_MSI}
-    COMMAND wixl --arch x64
-        --define Version=${PROJECT_VERSION}
-        --define UpgradeBelow=${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.1
-        --define ProgramFile=$<TARGET_FILE_NAME:mensurio>
-        --define IconFile=${icon_from_build}
-        --output ${MENSURIO_MSI} ${MENSURIO_WINDOWS_DIR}/mensurio.wxs
-    # wixl makes every custom action a deferred one and runs it after the install's end, where a property
-    # is set too late for installed apps to show it: it is set at once, right after the folders are known.
-    COMMAND msibuild ${MENSURIO_MSI} -q
-        "UPDATE `CustomAction` SET `Type` = 51 WHERE `Action` = 'SetInstallLocation'"
-    COMMAND msibuild ${MENSURIO_MSI} -q
-        "UPDATE `InstallExecuteSequence` SET `Sequence` = 1001 WHERE `Action` = 'SetInstallLocation'"
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    DEPENDS mensurio ${MENSURIO_WINDOWS_DIR}/mensurio.wxs ${MENSURIO_WINDOWS_DIR}/mensurio.ico
+    COMMAND ${MENSURIO_WINDOWS_DIR}/make-installer.sh ${PROJECT_VERSION} $<TARGET_FILE:mensurio> ${MENSURIO_MSI}
+    DEPENDS mensurio ${MENSURIO_WINDOWS_DIR}/make-installer.sh ${MENSURIO_WINDOWS_DIR}/mensurio.wxs
+        ${MENSURIO_WINDOWS_DIR}/mensurio.ico ${installer_dialogs}
     COMMENT "Making the installer Mensurio-${PROJECT_VERSION}-x64.msi"
     VERBATIM)
 add_custom_target(mensurio_installer ALL DEPENDS ${MENSURIO_MSI})

@@ -1,32 +1,37 @@
 #!/usr/bin/env bash
 # The installer as Windows Installer runs it, under Wine: it puts mensurio.exe under Program Files with a
 # Start-menu entry and an entry under installed apps, replaces an older or equal Mensurio, refuses to go
-# over a newer one, and uninstalls whole. Usage: installer.sh path/to/Mensurio-1.5-x64.msi
+# over a newer one, and uninstalls whole. Opened as by double-click, it shows its dialogs in a real X
+# server, driven by real key presses: where it installs, then that it has, or that nothing changed when
+# cancelled; Remove over the same build; a refusal in words. Usage: installer.sh
+# path/to/Mensurio-1.5-x64.msi path/to/mensurio_window_texts.exe
 set -euo pipefail
+if [[ -z "${MENSURIO_IN_XVFB:-}" ]]; then
+    MENSURIO_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" "$0" "$@"
+fi
 
 msi=$(realpath "$1")
+window_texts=$(realpath "$2")
 build=$(dirname "$msi")
 here=$(dirname "$(realpath "$0")")
 windows=$here/../../packaging/windows
 work=$(mktemp -d)
 # A prefix of its own, so that nothing installed here stays behind for the other tests.
 export WINEPREFIX=$work/prefix
-trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+installer="" manager=""
+trap 'kill $installer $manager 2>/dev/null || true; wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 wine() { "$here/../../scripts/windows/wine.sh" "$@"; }
 fail() {
     echo "FAIL: $*" >&2
+    import -window root "${TMPDIR:-/tmp}/mensurio-installer-failed.png" 2>/dev/null &&
+        echo "The screen as it was: ${TMPDIR:-/tmp}/mensurio-installer-failed.png" >&2
     exit 1
 }
 
 # The same installer at another version, as an older or newer release would be.
 installer_at() {
-    local version=$1 major minor
-    IFS=. read -r major minor <<<"$version"
-    (cd "$build" && wixl --arch x64 --define Version="$version" --define UpgradeBelow="$major.$minor.1" \
-        --define ProgramFile=mensurio.exe \
-        --define IconFile="$(realpath --relative-to="$build" "$windows/mensurio.ico")" \
-        --output "$work/Mensurio-$version.msi" "$windows/mensurio.wxs" 2>/dev/null)
-    echo "$work/Mensurio-$version.msi"
+    "$windows/make-installer.sh" "$1" "$build/mensurio.exe" "$work/Mensurio-$1.msi" 2>/dev/null
+    echo "$work/Mensurio-$1.msi"
 }
 # The installed Mensurios as "ProductCode DisplayVersion", one a line.
 installed() {
@@ -45,6 +50,89 @@ start_entry() {
         "$drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs" \
         -maxdepth 1 -name Mensurio.lnk 2>/dev/null | head -n 1
 }
+
+# Wine gives the keys to the window the window manager activates, as Windows does to a dialog it opens.
+command -v openbox >/dev/null || fail "openbox is missing; scripts/install-deps.sh windows installs it"
+HOME=$work openbox </dev/null >/dev/null 2>&1 &
+manager=$!
+# shellcheck source=tests/e2e/input.sh
+source "$here/../e2e/input.sh"
+# The installer opened as by double-click, with the dialogs of its own, until it ends.
+open_installer() {
+    wine msiexec /i "$1" >/dev/null 2>&1 &
+    installer=$!
+}
+# The words of the installer's window with the caption given, one a line, as Windows reads them out.
+window_words() { wine "$window_texts" "$1" 2>/dev/null | tr -d '\r'; }
+# Waits at most SECONDS for a window of the installer with the caption CAPTION, "Mensurio Setup" unless
+# given, among whose words is the line TEXT, and keeps it in $dialog.
+# Usage: wait_for_installer TEXT SECONDS [CAPTION]
+wait_for_installer() {
+    local id caption=${3:-Mensurio Setup} deadline=$((SECONDS + $2))
+    while ((SECONDS < deadline)); do
+        for id in $(xdotool search --onlyvisible --class msiexec.exe 2>/dev/null); do
+            if [[ "$(xprop -id "$id" -notype _NET_WM_NAME 2>/dev/null)" == "_NET_WM_NAME = \"$caption\"" ]] &&
+                window_words "$caption" | grep -qxF "$1"; then
+                dialog=$id
+                return 0
+            fi
+        done
+        sleep 0.2
+    done
+    fail "no window \"$caption\" says \"$1\"; it says: $(window_words "$caption" | paste -sd '|')"
+}
+dialog_says() { window_words "Mensurio Setup" | grep -qxF "$1"; }
+# Presses KEY in the installer's dialog; a key for its own window, as the user's focus is there.
+press() {
+    xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+    key "$1"
+}
+# Waits for the installer to end with its last dialog, and keeps its exit status in $status.
+wait_for_installer_end() {
+    for _ in $(seq 100); do
+        kill -0 "$installer" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$installer" 2>/dev/null && fail "the installer did not end with its last dialog"
+    status=0
+    wait "$installer" || status=$?
+    installer=""
+}
+
+# Cancel (Escape) on the first dialog, which says where the program goes, leaves nothing behind. The first
+# start makes the prefix, which takes a while.
+open_installer "$msi"
+wait_for_installer "Install Mensurio 1.5" 120
+dialog_says 'C:\Program Files\Mensurio\' || fail "the first dialog names no folder"
+press Escape
+wait_for_installer "Setup was cancelled" 30
+press Return
+wait_for_installer_end
+((status != 0)) || fail "cancelled, the installer reports success"
+[[ ! -e "$program" && -z "$(installed)" ]] || fail "cancelled, the installer installed: $(installed)"
+
+# Install, the default button, and the last dialog says so and where; closing it ends the installer.
+open_installer "$msi"
+wait_for_installer "Install Mensurio 1.5" 30
+press Return
+wait_for_installer "Mensurio is installed" 60
+dialog_says 'C:\Program Files\Mensurio\' || fail "the last dialog names no folder"
+press Return
+wait_for_installer_end
+((status == 0)) || fail "installing with the dialogs failed"
+cmp -s "$program" "$build/mensurio.exe" || fail "the dialogs' install holds no copy of mensurio.exe"
+[[ "$(installed | cut -d' ' -f2)" == 1.5 ]] || fail "the dialogs' install is not listed: $(installed)"
+
+# The same build opened again offers to remove it, and Remove, the default, removes it.
+open_installer "$msi"
+wait_for_installer "Mensurio 1.5 is already installed in this folder:" 30
+press Return
+wait_for_installer "Mensurio has been removed from this computer." 60
+dialog_says "Mensurio is installed" && fail "the last dialog also says the program is installed"
+press Return
+wait_for_installer_end
+((status == 0)) || fail "removing with the dialogs failed"
+[[ ! -e "$program" && -z "$(installed)" ]] || fail "the dialogs' Remove left $(installed)"
 
 wine msiexec /i "$(installer_at 1.4)" /qn || fail "installing 1.4 failed"
 [[ "$(installed | cut -d' ' -f2)" == 1.4 ]] || fail "1.4 is not listed: $(installed)"
@@ -84,6 +172,16 @@ if wine msiexec /i "$msi" /qn; then
     fail "1.5 went over 1.6"
 fi
 [[ "$(installed | cut -d' ' -f2)" == 1.6 ]] || fail "1.6 is not what is installed: $(installed)"
+# Opened by double-click, the refusal is said, and then that the installer failed. Wine says the refusal in
+# a message box of its own, where Windows uses the installer's error dialog.
+open_installer "$msi"
+wait_for_installer "A newer version of Mensurio is already installed." 60 "Install Failed"
+press Return
+wait_for_installer "Setup has failed" 30
+press Return
+wait_for_installer_end
+((status != 0)) || fail "the refused installer reports success"
+[[ "$(installed | cut -d' ' -f2)" == 1.6 ]] || fail "the refusal changed what is installed: $(installed)"
 
 wine msiexec /x "$(installed | cut -d' ' -f1)" /qn || fail "uninstalling failed"
 [[ -z "$(installed)" ]] || fail "still listed after uninstalling: $(installed)"
