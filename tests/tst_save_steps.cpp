@@ -66,7 +66,7 @@ public:
     // Answers beyond the table's: from its k-th call on, a call answers times calls in a row with a
     // system's error. A replace answered so leaves the old file under the name aside where oldNameGoes
     // says, as Windows' ReplaceFileW does with ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 when the old file could
-    // not be put back either.
+    // not be put back either; moving it from there counts as the call "placeBack".
     struct Answer {
         QString call;
         int from = 1;
@@ -75,6 +75,7 @@ public:
     };
     QList<Answer> answers;
     bool oldNameGoes = false;
+    QString aside;
     // A file system with neither unnamed files nor name exchange, as Windows' are.
     bool plainNames = false;
 
@@ -189,7 +190,8 @@ public:
         return step("nameCopy", [&] { return real.nameCopy(folder, copy, name); });
     }
     Status placeNew(const Folder& folder, const QString& from, const QString& to, Descriptor& copy) override {
-        return step("placeNew", [&] { return real.placeNew(folder, from, to, copy); });
+        return step(from == aside ? "placeBack" : "placeNew",
+                    [&] { return real.placeNew(folder, from, to, copy); });
     }
     Status exchange(const Folder& folder, const QString& a, const QString& b) override {
         return step("exchange", [&] { return real.exchange(folder, a, b); });
@@ -203,6 +205,7 @@ public:
         if (running && oldNameGoes) {
             copy.close();
             QFile::rename(QDir(folder.path).filePath(to), QDir(folder.path).filePath(aside));
+            this->aside = aside;
         }
         return *answer;
     }
@@ -417,7 +420,10 @@ private slots:
             0, "replace", 1, Failure::Other, 1177, 0, true);
         row("new file over three records, 1177, and the first move of the copy fails too", 0, "replace", 1,
             Failure::Other, 1177, 1, true);
-        row("new file over three records, 1177, and every move of the copy fails: both texts stay", 0,
+        row("new file over three records, 1177, and every move of the copy fails: the old file goes back "
+            "and is rewritten in place",
+            0, "replace", 1, Failure::Other, 1177, always, true);
+        row("new file over three records, 1177, and every move of either fails: both texts stay", 0,
             "replace", 1, Failure::Other, 1177, always, false);
         row("new file where there is none, an indexer holds the new copy for a moment (32)", 1, "placeNew", 2,
             Failure::InUse, 32, 0, true);
@@ -443,6 +449,8 @@ private slots:
         faulty.answers << FaultyFiles::Answer{call, 1, times, Status{Failure(failure), code}};
         if (movesFailing)
             faulty.answers << FaultyFiles::Answer{"placeNew", 1, movesFailing, Status{Failure::Io, 0}};
+        if (!saved && code == 1177)
+            faulty.answers << FaultyFiles::Answer{"placeBack", 1, movesFailing, Status{Failure::Io, 0}};
         faulty.oldNameGoes = code == 1177;
         faulty.plainNames = true;
 

@@ -42,7 +42,8 @@
 //   again for a moment, as virus scanners, indexers and sync clients hold a new file only briefly, and
 //   then rewritten in place, which such a program allows. A replacement that moves the old file away
 //   before the copy comes moves it to a hidden name, so that a copy that cannot follow leaves the old
-//   file to be put back. Where neither could be, the copy is moved into the empty name, a few times.
+//   file to be put back. Where neither could be, the copy or the old file is moved into the empty name,
+//   a few times.
 
 namespace toolkit {
 
@@ -340,7 +341,8 @@ bool placeNewFile(FileSave::Target& target) {
 
 // Puts a complete copy in the old file's place. Exchanged, the old file keeps the hidden name until the
 // folder is on the disk, so that a folder that cannot be synced gets the old file back. False, nothing
-// changed, where another program keeps the old file open so that it cannot go.
+// changed, where another program keeps the old file open so that it cannot go, or the old file put
+// aside came back to its name.
 bool placeOverOldFile(FileSave::Target& target) {
     FilePrimitives& files = target.files;
     // An instance appending to the old file finishes first; one that comes later finds the new file.
@@ -364,11 +366,21 @@ bool placeOverOldFile(FileSave::Target& target) {
             return false;
         FileFacts old;
         if (!replaced && files.factsIn(target.folder, target.name, old).failure == Failure::NotFound) {
-            // The old file went aside and could not come back, nor the copy follow it: the copy holds the
-            // text the user asked for, and both stay until it is in the name.
+            // The old file went aside and could not come back, nor the copy follow it. Whichever of the two
+            // moves into the name first is kept there: the copy, the text the user asked for, or the old
+            // file, which is then rewritten in place. Where neither moves, both stay under their names.
+            bool oldBack = false;
             const Status placed = triedAgain(
-                [&] { return files.placeNew(target.folder, target.copyName, target.name, target.copy); },
+                [&] {
+                    const Status moved =
+                        files.placeNew(target.folder, target.copyName, target.name, target.copy);
+                    Descriptor none;
+                    oldBack = !moved && files.placeNew(target.folder, aside, target.name, none);
+                    return oldBack ? Status() : moved;
+                },
                 [](const Status&) { return true; });
+            if (oldBack)
+                return false;
             if (placed) {
                 replaced = placed;
                 files.remove(target.folder, aside);
