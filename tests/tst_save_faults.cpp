@@ -353,6 +353,31 @@ private slots:
         QCOMPARE(w.responder.messages.size(), 1);
     }
 
+#ifdef Q_OS_WIN
+    // Windows knows no devices COM0 and LPT0, so files of those names save as any other: the system says
+    // which names are devices, not a list that looks at the letters.
+    void aNameLikeADevicesIsAFile_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("new file, com0.txt") << "new"
+                                            << "com0.txt";
+        QTest::newRow("extend, LPT0.log") << "extend"
+                                          << "LPT0.log";
+    }
+
+    void aNameLikeADevicesIsAFile() {
+        QFETCH(QString, mode);
+        QFETCH(QString, name);
+        QTemporaryDir place;
+        const QString path = place.filePath(name);
+        Window w;
+        translateAndSave(w, mode, path);
+        QCOMPARE(w.messageTexts(), QStringList{"Speichern erfolgreich!"});
+        QCOMPARE(bytesOf(path), germanRecord);
+        QCOMPARE(filesBelow(place.path()), QStringList{name});
+    }
+#endif
+
     // A user's own folder without write permission, a full disk and fork() are Linux's.
 #ifndef Q_OS_WIN
     void savingInAFolderWithoutWritePermission_data() {
