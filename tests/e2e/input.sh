@@ -2,7 +2,8 @@
 # window manager reads, and once $window names the window and $pid the program, real key presses and
 # clicks, each given the time the window needs to answer before the next, and the user's steps the
 # scripts share. wait_for_dialog keeps the dialog's window in $dialog; the Wine script gives its own
-# wait_for_dialog and expect_box_caption, which find Wine's windows, and save_into_new_file calls those.
+# program_windows, wait_for_dialog and expect_box_caption, for Wine's windows, and save_into_new_file
+# calls those.
 # shellcheck shell=bash disable=SC2154
 
 # Prints the first visible window of the class CLASS once there is one, or fails after SECONDS. Each look is
@@ -42,11 +43,13 @@ expect_caption() {
         [[ "$actual" == "_NET_WM_NAME = \"$2\"" ]] || fail "$3 has the caption $actual, not \"$2\""
     fi
 }
-# The program's window besides its main window, which is the message box it shows.
+# The program's visible windows. Wine's carry no process id, and the Wine script finds them by their class.
+program_windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null; }
+# The program's window besides its main window, which is the message box or dialog it shows.
 message_box() {
     local id
     for _ in $(seq 50); do
-        for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        for id in $(program_windows); do
             if [[ "$id" != "$window" ]]; then
                 echo "$id"
                 return 0

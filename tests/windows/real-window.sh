@@ -58,28 +58,16 @@ for point in "180 30" "100 25" "5 480"; do
     [[ "$(colour_at $point)" == "$brand" ]] || fail "not the brand colour at $point: $(colour_at $point)"
 done
 
-# The program's windows besides its main window: the dialog or message box it shows.
-other_window() {
-    local id
-    for _ in $(seq 50); do
-        for id in $(xdotool search --onlyvisible --class mensurio.exe 2>/dev/null); do
-            if [[ "$id" != "$window" ]]; then
-                echo "$id"
-                return 0
-            fi
-        done
-        sleep 0.1
-    done
-    return 1
-}
+# Wine's windows carry no process id: the program's are the ones of its class.
+program_windows() { xdotool search --onlyvisible --class mensurio.exe 2>/dev/null; }
 wait_for_dialog() {
-    dialog=$(other_window) || fail "no $1"
+    dialog=$(message_box) || fail "no $1"
     sleep 0.5
 }
 expect_box_caption() {
     local box actual
     wait_until_closed "${dialog:-}"
-    box=$(other_window) || fail "no message box for $2"
+    box=$(message_box) || fail "no message box for $2"
     actual=$(xprop -id "$box" -notype _NET_WM_NAME)
     [[ "$actual" == "_NET_WM_NAME = \"$1\"" ]] || fail "$2 has the caption $actual, not \"$1\""
 }
