@@ -97,6 +97,17 @@ wait_for_installer_end() {
     status=0
     wait "$installer" || status=$?
     installer=""
+    # Windows Installer takes no other install while a process of this one still runs in the prefix.
+    local process busy
+    for _ in $(seq 100); do
+        busy=""
+        for process in $(pgrep -f 'msiexec\.exe' || true); do
+            tr '\0' '\n' <"/proc/$process/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && busy=1
+        done
+        [[ -z "$busy" ]] && return 0
+        sleep 0.1
+    done
+    fail "a process of the installer still runs after its end"
 }
 
 # Cancel (Escape) on the first dialog, which says where the program goes, leaves nothing behind. The first
@@ -183,7 +194,9 @@ wait_for_installer_end
 ((status != 0)) || fail "the refused installer reports success"
 [[ "$(installed | cut -d' ' -f2)" == 1.6 ]] || fail "the refusal changed what is installed: $(installed)"
 
-wine msiexec /x "$(installed | cut -d' ' -f1)" /qn || fail "uninstalling failed"
+status=0
+wine msiexec /x "$(installed | cut -d' ' -f1)" /qn || status=$?
+((status == 0)) || fail "uninstalling failed with $status"
 [[ -z "$(installed)" ]] || fail "still listed after uninstalling: $(installed)"
 [[ ! -e "$program" && -z "$(start_entry)" ]] || fail "files stayed after uninstalling"
 echo "1 passed, 0 failed"
