@@ -202,13 +202,8 @@ private:
     QComboBox* list() const { return static_cast<QComboBox*>(widget()); }
 };
 
-QAccessibleInterface* listAccessible(const QString&, QObject* object) {
-    auto* list = qobject_cast<ListWidget*>(object);
-    return list ? new ListAccessible(list) : nullptr;
-}
-
 ListWidget* newListWidget() {
-    installAccessibleFactory(listAccessible);
+    installAccessibleFactory(accessibleAs<ListWidget, ListAccessible>);
     return new ListWidget;
 }
 

@@ -2,6 +2,7 @@
 
 #include "toolkit/base/Event.h"
 
+#include <QObject>
 #include <QPalette>
 
 #include <initializer_list>
@@ -9,7 +10,6 @@
 class QAccessibleInterface;
 class QColor;
 class QFont;
-class QObject;
 class QString;
 class QWidget;
 
@@ -63,5 +63,12 @@ void setPaletteColor(QWidget& widget, std::initializer_list<QPalette::ColorRole>
 // has been made for the widget yet.
 using AccessibleFactory = QAccessibleInterface* (*)(const QString& key, QObject* object);
 void installAccessibleFactory(AccessibleFactory factory);
+
+// The factory for the widgets of the kind Widget: each gets an Interface made from it.
+template <typename Widget, typename Interface>
+QAccessibleInterface* accessibleAs(const QString&, QObject* object) {
+    auto* widget = qobject_cast<Widget*>(object);
+    return widget ? new Interface(widget) : nullptr;
+}
 
 } // namespace toolkit

@@ -85,10 +85,7 @@ class Form::Window : public QWidget {
 public:
     explicit Window(Form& owner) : owner_(owner) {
         ringTheFocus(*this, RingAround::WindowControl);
-        installAccessibleFactory([](const QString&, QObject* object) -> QAccessibleInterface* {
-            auto* window = qobject_cast<Window*>(object);
-            return window ? new WindowAccessible(window) : nullptr;
-        });
+        installAccessibleFactory(accessibleAs<Window, WindowAccessible>);
         // The desktop's session asks before it ends (Windows' WM_QUERYENDSESSION, the X11 session
         // manager), while it can still be cancelled: the closing handler's questions come then, and a
         // cancelled close cancels the session's end. The close that follows asks nothing more.

@@ -83,13 +83,8 @@ private:
     RadioWidget* radio() const { return static_cast<RadioWidget*>(widget()); }
 };
 
-QAccessibleInterface* radioAccessible(const QString&, QObject* object) {
-    auto* radio = qobject_cast<RadioWidget*>(object);
-    return radio ? new RadioAccessible(radio) : nullptr;
-}
-
 RadioWidget* newRadioWidget(RadioButton* owner) {
-    installAccessibleFactory(radioAccessible);
+    installAccessibleFactory(accessibleAs<RadioWidget, RadioAccessible>);
     return new RadioWidget(owner);
 }
 

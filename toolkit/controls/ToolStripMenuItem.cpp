@@ -115,13 +115,8 @@ private:
     QPointer<QAction> action_;
 };
 
-QAccessibleInterface* itemAccessible(const QString&, QObject* object) {
-    auto* action = qobject_cast<ItemAction*>(object);
-    return action ? new ItemAccessible(action) : nullptr;
-}
-
 ItemAction* newItemAction() {
-    installAccessibleFactory(itemAccessible);
+    installAccessibleFactory(accessibleAs<ItemAction, ItemAccessible>);
     return new ItemAction;
 }
 

@@ -66,6 +66,22 @@ Status unsupportedUnless(long result, std::initializer_list<int> unsupported) {
 }
 
 int fdOf(const Descriptor& file) { return int(file.get()); }
+
+// Repeats a call that moves some of size bytes, from where the last one stopped, until all have moved; a
+// call that moves none fails with atEnd, and one that a signal interrupted is made again.
+template <typename Call>
+Status moveAll(qint64 size, Status atEnd, Call call) {
+    for (qint64 done = 0; done < size;) {
+        const ssize_t moved = call(done);
+        if (moved < 0 && errno == EINTR)
+            continue;
+        if (moved <= 0)
+            return moved == 0 ? atEnd : lastError();
+        done += moved;
+    }
+    return ok();
+}
+
 QByteArray nameBytes(const QString& name) { return QFile::encodeName(name); }
 
 Status factsFrom(int result, const struct stat& status, FileFacts& facts) {
@@ -246,31 +262,15 @@ public:
     void unlock(const Descriptor& file) override { ::flock(fdOf(file), LOCK_UN); }
 
     Status writeAt(const Descriptor& file, qint64 at, const char* data, qint64 size) override {
-        while (size > 0) {
-            const ssize_t written = ::pwrite(fdOf(file), data, size_t(size), at);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                return written == 0 ? Status{Failure::NoRoom, ENOSPC} : lastError();
-            data += written;
-            size -= written;
-            at += written;
-        }
-        return ok();
+        return moveAll(size, {Failure::NoRoom, ENOSPC}, [&](qint64 done) {
+            return ::pwrite(fdOf(file), data + done, size_t(size - done), at + done);
+        });
     }
 
     Status readAt(const Descriptor& file, qint64 at, char* data, qint64 size) override {
-        while (size > 0) {
-            const ssize_t read = ::pread(fdOf(file), data, size_t(size), at);
-            if (read < 0 && errno == EINTR)
-                continue;
-            if (read <= 0)
-                return read == 0 ? Status{Failure::Io, EIO} : lastError();
-            data += read;
-            size -= read;
-            at += read;
-        }
-        return ok();
+        return moveAll(size, {Failure::Io, EIO}, [&](qint64 done) {
+            return ::pread(fdOf(file), data + done, size_t(size - done), at + done);
+        });
     }
 
     Status cut(const Descriptor& file, qint64 size) override {

@@ -108,6 +108,24 @@ OVERLAPPED at(qint64 offset) {
     return position;
 }
 
+// At most 1 GiB a call, which a DWORD counts.
+DWORD part(qint64 size) { return DWORD(std::min<qint64>(size, 1 << 30)); }
+
+// Repeats a call that moves some of size bytes, from where the last one stopped, until all have moved;
+// a call that moves none fails with atEnd.
+template <typename Call>
+Status moveAll(qint64 size, DWORD atEnd, Call call) {
+    for (qint64 done = 0; done < size;) {
+        DWORD moved = 0;
+        if (!call(done, moved))
+            return lastError();
+        if (moved == 0)
+            return failed(atEnd);
+        done += moved;
+    }
+    return ok();
+}
+
 // Whether this process's user, or the owner it gives the files it makes, owns the file.
 bool ownedByThisUser(HANDLE file) {
     PSID owner = nullptr;
@@ -271,33 +289,17 @@ public:
     }
 
     Status writeAt(const Descriptor& file, qint64 offset, const char* data, qint64 size) override {
-        while (size > 0) {
-            OVERLAPPED position = at(offset);
-            DWORD written = 0;
-            if (!WriteFile(handleOf(file), data, DWORD(std::min<qint64>(size, 1 << 30)), &written, &position))
-                return lastError();
-            if (written == 0)
-                return failed(ERROR_DISK_FULL);
-            data += written;
-            size -= written;
-            offset += written;
-        }
-        return ok();
+        return moveAll(size, ERROR_DISK_FULL, [&](qint64 done, DWORD& written) {
+            OVERLAPPED position = at(offset + done);
+            return WriteFile(handleOf(file), data + done, part(size - done), &written, &position);
+        });
     }
 
     Status readAt(const Descriptor& file, qint64 offset, char* data, qint64 size) override {
-        while (size > 0) {
-            OVERLAPPED position = at(offset);
-            DWORD read = 0;
-            if (!ReadFile(handleOf(file), data, DWORD(std::min<qint64>(size, 1 << 30)), &read, &position))
-                return lastError();
-            if (read == 0)
-                return failed(ERROR_HANDLE_EOF);
-            data += read;
-            size -= read;
-            offset += read;
-        }
-        return ok();
+        return moveAll(size, ERROR_HANDLE_EOF, [&](qint64 done, DWORD& read) {
+            OVERLAPPED position = at(offset + done);
+            return ReadFile(handleOf(file), data + done, part(size - done), &read, &position);
+        });
     }
 
     Status cut(const Descriptor& file, qint64 size) override {
