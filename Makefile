@@ -14,11 +14,16 @@ endif
 export SOURCE_DATE_EPOCH
 
 # The purposes of scripts/install-deps.sh each target installs; the targets they depend on install the same.
+# The targets that run tests configure them; the others leave them out on a machine without their tools.
 PURPOSES = run
 test: PURPOSES = run test
-bench: PURPOSES = run test release
+test: TESTING = -DBUILD_TESTING=ON
+bench: PURPOSES = run test bench
+bench: TESTING = -DBUILD_TESTING=ON
 package: PURPOSES = run package
-format format-check: PURPOSES = release
+format format-check: PURPOSES = format
+# More options for the configure step, for example CMAKE_ARGS=-DMENSURIO_DPKG_BUILDFLAGS=OFF.
+CMAKE_ARGS ?=
 
 .PHONY: all deps configure build run test bench package windows windows-test format format-check clean \
 	test-trixie test-unstable
@@ -29,7 +34,7 @@ deps:
 	@scripts/install-deps.sh $(PURPOSES)
 
 configure: deps
-	cmake --preset $(PRESET)
+	cmake --preset $(PRESET) $(TESTING) $(CMAKE_ARGS)
 
 build: configure
 	cmake --build --preset $(PRESET)
@@ -46,13 +51,14 @@ bench: build
 package: build
 	cd build && cpack
 
-# The test command in a fresh minimal root of Debian 13 and of Debian unstable, made from this machine's
-# Debian mirror and kept in the cache outside the clone; CI runs the first.
+# The README's commands as a newcomer types them, run first, then the formatting check and the test command,
+# in a fresh minimal root of Debian 13 and of Debian unstable, made from this machine's Debian mirror and
+# kept in the cache outside the clone; CI runs the first.
 test-trixie:
-	scripts/debian-root.sh trixie ./make.sh test
+	scripts/debian-root.sh trixie scripts/first-commands.sh
 
 test-unstable:
-	scripts/debian-root.sh unstable ./make.sh test
+	scripts/debian-root.sh unstable scripts/first-commands.sh
 
 # The Windows program and its installer in build-windows/, cross-built; the first run also builds Windows'
 # Qt, once, into a cache outside the clone.
