@@ -75,7 +75,8 @@ for png in "$tree/$icons"/*/apps/"$app_id.png"; do
     [[ "$size" == "$folder" ]] || fail "the icon in $folder is $size pixels"
 done
 
-# Debian 12's hardening flags leave out control-flow protection, which hardening-check asks for unless told.
+# hardening-check asks for control-flow protection unless told: Debian 12's flags leave it out, and where
+# Debian 13's pass -fcf-protection, Debian's start files carry no IBT note, so the program never has one.
 # Branch protection is AArch64's; the hardening-check of Debian 13 asks for it on every architecture.
 hardening=(hardening-check --nocfprotection)
 if [[ "$(hardening-check --help 2>&1 || true)" == *--nobranchprotection* ]]; then
@@ -85,7 +86,8 @@ fi
 
 # A distribution without dpkg-buildflags gets the same protections from the compiler's own options.
 plain="$work/build-without-dpkg-buildflags"
-cmake -S . -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMENSURIO_DPKG_BUILDFLAGS=OFF >"$work/plain.log" 2>&1 &&
+cmake -S . -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMENSURIO_DPKG_BUILDFLAGS=OFF \
+    -DBUILD_TESTING=OFF >"$work/plain.log" 2>&1 &&
     cmake --build "$plain" --target mensurio >>"$work/plain.log" 2>&1 || {
     tail -n 40 "$work/plain.log" >&2
     fail "the build without dpkg-buildflags failed"
@@ -97,14 +99,20 @@ rm -rf "$plain"
 # length, and with time stamps of their own as a fresh clone has them.
 copy="$work/another-place/sources"
 mkdir -p "$copy"
-# A file git still tracks but that is deleted is not part of the sources.
-git ls-files -z --cached --others --exclude-standard |
+# In a clone the sources are what git lists, and a file git still tracks but that is deleted is not part of
+# them; an unpacked source archive is all sources but the build folders.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z --cached --others --exclude-standard
+else
+    find . -mindepth 1 \( -path './build*' -prune \) -o \( -type f -printf '%P\0' \)
+fi |
     while IFS= read -r -d '' file; do
         if [[ -e "$file" ]]; then printf '%s\0' "$file"; fi
     done |
     tar --null --files-from=- -cf - | tar -xmf - -C "$copy" || fail "the sources could not be copied to $copy"
 echo "check-package: building the package again in $copy"
-make -C "$copy" package >"$work/second-build.log" 2>&1 || {
+# The package is the same with or without the tests, which this build has no need of.
+make -C "$copy" package CMAKE_ARGS=-DBUILD_TESTING=OFF >"$work/second-build.log" 2>&1 || {
     tail -n 40 "$work/second-build.log" >&2
     fail "the second build failed"
 }

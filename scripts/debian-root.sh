@@ -89,12 +89,18 @@ if [[ $as_user == yes ]]; then
     user=(setpriv --reuid=builder --regid=builder --init-groups)
 fi
 # The sources as a clone with the changes not yet committed: what git tracks as the working tree has it.
-git clone --quiet --no-hardlinks "$here" "$root$home/mensurio"
-(cd "$here" && git ls-files -z --modified --others --exclude-standard |
-    while IFS= read -r -d '' file; do
-        if [[ -e "$file" ]]; then printf '%s\0' "$file"; fi
-    done | tar --null --files-from=- -cf -) | tar -xmf - -C "$root$home/mensurio"
-(cd "$here" && git ls-files -z --deleted) | (cd "$root$home/mensurio" && xargs -0 -r rm -f --)
+# An unpacked source archive is copied whole, but for its build folders.
+if git -C "$here" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git clone --quiet --no-hardlinks "$here" "$root$home/mensurio"
+    (cd "$here" && git ls-files -z --modified --others --exclude-standard |
+        while IFS= read -r -d '' file; do
+            if [[ -e "$file" ]]; then printf '%s\0' "$file"; fi
+        done | tar --null --files-from=- -cf -) | tar -xmf - -C "$root$home/mensurio"
+    (cd "$here" && git ls-files -z --deleted) | (cd "$root$home/mensurio" && xargs -0 -r rm -f --)
+else
+    mkdir -p "$root$home/mensurio"
+    tar -C "$here" --exclude='./build*' -cf - . | tar -xmf - -C "$root$home/mensurio"
+fi
 [[ $as_user == no ]] || chroot "$root" chown -R builder:builder "$home/mensurio"
 
 echo "debian-root: running $* in a fresh $release" >&2
