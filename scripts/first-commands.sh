@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# What a newcomer types on a fresh machine, in the README's order, each as it is typed: the run command,
+# which installs the run purpose alone, builds and starts the window; the formatting check; and the test
+# command in the same build folder. `make test-trixie` and `make test-unstable` run it in a fresh root.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+fail() {
+    echo "first-commands: $*" >&2
+    exit 1
+}
+# No test tool is there yet, so the window is shown on Qt's offscreen platform, found among the processes
+# (a minimal root has no pgrep), and ended once it has stayed up for a moment.
+window_process() {
+    local comm
+    for comm in /proc/[0-9]*/comm; do
+        if [[ "$(cat "$comm" 2>/dev/null)" == mensurio ]]; then
+            basename "$(dirname "$comm")"
+            return 0
+        fi
+    done
+    return 1
+}
+QT_QPA_PLATFORM=offscreen ./make.sh run &
+make_pid=$!
+pid=""
+# Installing and building take minutes on a small machine; a failed step ends make before any window.
+while [[ -z "$pid" ]] && kill -0 "$make_pid" 2>/dev/null; do
+    sleep 1
+    pid=$(window_process) || pid=""
+done
+[[ -n "$pid" ]] || { wait "$make_pid" || true; fail "./make.sh run ended without starting the window"; }
+sleep 3
+kill -0 "$pid" 2>/dev/null || fail "the window ended by itself within 3 s of its start"
+kill "$pid"
+wait "$make_pid" || true
+for package in libfuse3-dev libsm-dev xvfb clang-format libbenchmark-dev; do
+    if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed'; then
+        fail "./make.sh run installed $package, which only other commands need"
+    fi
+done
+echo "first-commands: ./make.sh run installed the run purpose alone, built and started the window"
+./make.sh format-check
+./make.sh test
