@@ -62,16 +62,16 @@ as_root=()
 if ((EUID != 0)); then
     refuse() {
         echo "install-deps: these Debian packages are missing: ${missing[*]}" >&2
-        echo "install-deps: installing them takes root, and $1: run the same command as root," \
-            "or have root install sudo and let you use it (apt-get install sudo; usermod -aG sudo $(id -un))," \
-            "then log in again" >&2
+        echo "install-deps: installing them takes root, and $1." >&2
+        echo "install-deps: run the same command as root, or have root install sudo and let you use it" \
+            "(apt-get install sudo; usermod -aG sudo $(id -un)), then log in again" >&2
         exit 1
     }
     command -v sudo >/dev/null || refuse "sudo is missing"
     # sudo asks for a password only where one can be typed and this user is one of the groups that
     # Debian's sudoers lets in; anyone else would get sudo's own refusal, or a prompt nobody can answer.
     if ! sudo -n true 2>/dev/null; then
-        [[ -t 0 ]] || refuse "sudo does not let you without a password, and there is no terminal to type one"
+        [[ -t 0 ]] || refuse "sudo would ask for a password, with no terminal to type it in"
         [[ " $(id -nG) " =~ \ (sudo|admin|wheel)\  ]] || refuse "sudo does not let you"
     fi
     as_root=(sudo)
