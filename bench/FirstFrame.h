@@ -29,7 +29,7 @@ public:
                 QCoreApplication::instance(),
                 [] {
                     waitForTheDisplayServer();
-                    timespec now{};
+                    timespec now {};
                     clock_gettime(CLOCK_MONOTONIC, &now);
                     std::printf("%lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
                     std::fflush(stdout);
@@ -66,7 +66,7 @@ private:
         auto* wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
         wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), queue);
         bool done = false;
-        static const wl_callback_listener listener{[](void* data, wl_callback*, uint32_t) {
+        static const wl_callback_listener listener {[](void* data, wl_callback*, uint32_t) {
             *static_cast<bool*>(data) = true;
         }};
         wl_callback* callback = wl_display_sync(wrapper);

@@ -36,7 +36,7 @@ double median(std::vector<double> values) {
 namespace {
 
 long long monotonicNanoseconds() {
-    timespec now{};
+    timespec now {};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
@@ -55,7 +55,7 @@ Child runChild(const QString& program, const std::vector<std::string>& arguments
     posix_spawn_file_actions_addclose(&actions, output[1]);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const QByteArray path = program.toLocal8Bit();
-    std::vector<char*> argumentList{const_cast<char*>(path.constData())};
+    std::vector<char*> argumentList {const_cast<char*>(path.constData())};
     for (const std::string& argument : arguments)
         argumentList.push_back(const_cast<char*>(argument.c_str()));
     argumentList.push_back(nullptr);
@@ -78,7 +78,7 @@ Child runChild(const QString& program, const std::vector<std::string>& arguments
     char buffer[256];
     for (;;) {
         const long long left = child.started + patienceNanoseconds - monotonicNanoseconds();
-        pollfd readable{output[0], POLLIN, 0};
+        pollfd readable {output[0], POLLIN, 0};
         if (left <= 0 || poll(&readable, 1, int(left / 1'000'000)) == 0) {
             kill(id, SIGKILL);
             child.hung = true;
@@ -91,7 +91,7 @@ Child runChild(const QString& program, const std::vector<std::string>& arguments
     }
     close(output[0]);
     int status = 0;
-    rusage usage{};
+    rusage usage {};
     wait4(id, &status, 0, &usage);
     child.ended = monotonicNanoseconds();
     posix_spawn_file_actions_destroy(&actions);

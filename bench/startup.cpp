@@ -47,7 +47,7 @@ Launch launch(const QString& program, const std::vector<std::string>& environmen
         std::fprintf(stderr, "%s did not paint a frame and end cleanly\n", qPrintable(program));
         std::exit(1);
     }
-    return Launch{(painted - child.started) / 1e6, (child.ended - child.started) / 1e6, child.peakMiB};
+    return Launch {(painted - child.started) / 1e6, (child.ended - child.started) / 1e6, child.peakMiB};
 }
 
 QList<Row> compare(const Settings& settings, const QString& folder, const char* platform,
@@ -88,8 +88,8 @@ QList<Row> compare(const Settings& settings, const QString& folder, const char* 
         std::vector<double> ratios;
         for (std::size_t i = 0; i < values[0].size(); ++i)
             ratios.push_back(values[1][i] / values[0][i]);
-        return Row{goal + label, median(values[1]), median(values[0]), unit, startupBound,
-                   window,       median(ratios)};
+        return Row {goal + label, median(values[1]), median(values[0]), unit, startupBound,
+                    window,       median(ratios)};
     };
     return {
         row("start-up to first frame, ", frame, "ms"),

@@ -79,7 +79,7 @@ double readAndDecode(const QString& path) {
 struct Viewer {
     Answers answers;
     MyForm form;
-    FormProbe p{form};
+    FormProbe p {form};
     LineView* view = qobject_cast<LineView*>(p.textBoxDateiInhalt.widget());
     PaintWatch watch;
 
@@ -145,7 +145,9 @@ struct Viewer {
         for (int step = 0; step <= steps; ++step) {
             const int position = int(qint64(bar->maximum()) * step / steps);
             if (position != bar->value())
-                worst = std::max(worst, frame([bar, position] { bar->setSliderPosition(position); }));
+                worst = std::max(worst, frame([bar, position] {
+                                     bar->setSliderPosition(position);
+                                 }));
         }
         bar->setSliderDown(false);
         return worst;
@@ -246,13 +248,25 @@ QList<Row> measureScreenReader(const Settings& settings, Viewer& viewer, const Q
     for (int run = 0; run < std::max(settings.runs, 7); ++run) {
         viewer.press(Qt::Key_Up, Qt::NoModifier);
         int at = 0;
-        timed(caret, [&] { at = reader->cursorPosition(); });
-        timed(character, [&] { reader->textAtOffset(at, QAccessible::CharBoundary, &from, &to); });
-        timed(word, [&] { reader->textAtOffset(at, QAccessible::WordBoundary, &from, &to); });
-        timed(lines, [&] { reader->textAtOffset(at, QAccessible::LineBoundary, &from, &to); });
-        timed(extents, [&] { reader->characterRect(at); });
+        timed(caret, [&] {
+            at = reader->cursorPosition();
+        });
+        timed(character, [&] {
+            reader->textAtOffset(at, QAccessible::CharBoundary, &from, &to);
+        });
+        timed(word, [&] {
+            reader->textAtOffset(at, QAccessible::WordBoundary, &from, &to);
+        });
+        timed(lines, [&] {
+            reader->textAtOffset(at, QAccessible::LineBoundary, &from, &to);
+        });
+        timed(extents, [&] {
+            reader->characterRect(at);
+        });
         viewer.press(Qt::Key_Left, Qt::ShiftModifier);
-        timed(selection, [&] { reader->selection(0, &from, &to); });
+        timed(selection, [&] {
+            reader->selection(0, &from, &to);
+        });
     }
     viewer.close();
     QAccessible::setActive(false);
@@ -284,7 +298,9 @@ QList<Row> measureBillionsOfLines(const Settings& settings, Viewer& viewer, cons
     std::vector<double> toEnd, dragged;
     for (int run = 0; run < std::min(settings.runs, 3); ++run) {
         viewer.press(Qt::Key_Home, Qt::ControlModifier);
-        const double frame = viewer.frame([&viewer] { viewer.press(Qt::Key_End, Qt::ControlModifier); });
+        const double frame = viewer.frame([&viewer] {
+            viewer.press(Qt::Key_End, Qt::ControlModifier);
+        });
         toEnd.push_back(lastLineShown() ? frame : 1000);
         double worst = viewer.worstDragFrame(bar);
         // At the bar's end, the last line stands in the last row and the caret on it shows.
@@ -319,7 +335,9 @@ QList<Row> measureStallingRead(const Settings& settings, Viewer& viewer) {
         double slowest = 0;
         const auto start = std::chrono::steady_clock::now();
         while (millisecondsSince(start) < 1000 && viewer.view->reading()) {
-            slowest = std::max(slowest, viewer.frame([&viewer] { viewer.press(Qt::Key_PageDown, {}); }));
+            slowest = std::max(slowest, viewer.frame([&viewer] {
+                viewer.press(Qt::Key_PageDown, {});
+            }));
             QTest::qWait(10);
         }
         worst.push_back(viewer.view->reading() ? slowest : 1000);
@@ -411,7 +429,9 @@ QList<Row> measureScripts(const Settings& settings, Viewer& viewer, const QTempo
             viewer.press(Qt::Key_Home, Qt::ControlModifier);
             double slowest = 0;
             for (int page = 0; page < 8; ++page)
-                slowest = std::max(slowest, viewer.frame([&viewer] { viewer.press(Qt::Key_PageDown, {}); }));
+                slowest = std::max(slowest, viewer.frame([&viewer] {
+                    viewer.press(Qt::Key_PageDown, {});
+                }));
             worst.push_back(slowest);
         }
         viewer.close();
@@ -442,7 +462,9 @@ int pasteFromViewer(int argc, char* argv[]) {
         return 1;
     double slowest = 0;
     while (paste.state() != QProcess::NotRunning) {
-        slowest = std::max(slowest, viewer.frame([&viewer] { viewer.press(Qt::Key_PageDown, {}); }));
+        slowest = std::max(slowest, viewer.frame([&viewer] {
+            viewer.press(Qt::Key_PageDown, {});
+        }));
         peak = std::max(peak, residentMiB());
     }
     if (paste.exitStatus() != QProcess::NormalExit || paste.exitCode() != 0)
@@ -493,7 +515,9 @@ QList<Row> measureViewer(const Settings& settings, const QString& programs) {
             std::vector<double> toEnd, vertical;
             for (int run = 0; run < settings.runs; ++run) {
                 viewer.press(Qt::Key_Home, Qt::ControlModifier);
-                toEnd.push_back(viewer.frame([&viewer] { viewer.press(Qt::Key_End, Qt::ControlModifier); }));
+                toEnd.push_back(viewer.frame([&viewer] {
+                    viewer.press(Qt::Key_End, Qt::ControlModifier);
+                }));
                 vertical.push_back(viewer.worstDragFrame(viewer.view->verticalScrollBar()));
             }
             viewer.close();
@@ -514,7 +538,9 @@ QList<Row> measureViewer(const Settings& settings, const QString& programs) {
     std::vector<double> toLineEnd, sideways;
     for (int run = 0; run < settings.runs; ++run) {
         viewer.press(Qt::Key_Home, Qt::NoModifier);
-        toLineEnd.push_back(viewer.frame([&viewer] { viewer.press(Qt::Key_End, Qt::NoModifier); }));
+        toLineEnd.push_back(viewer.frame([&viewer] {
+            viewer.press(Qt::Key_End, Qt::NoModifier);
+        }));
         // A frame of seconds misses its bound by far; more runs of it would only keep the table waiting.
         if (toLineEnd.back() > 1000)
             break;

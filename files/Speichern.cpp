@@ -124,7 +124,7 @@ void MyForm::eintragSpeichern(const QString& pfad, bool anhängen, bool pfadMerk
 
 void MyForm::eintragSchreiben(StreamWriter& datei) {
     const int sprache = getSpracheNummer();
-    const Beschriftung leer{"", "", "", "", "", ""};
+    const Beschriftung leer {"", "", "", "", "", ""};
     const Beschriftung& text = sprache >= 1 && sprache <= 5 ? beschriftungen[sprache - 1] : leer;
     datei.WriteLine("");
     datei.WriteLine(QString::fromUtf8(text.datum) + DateTime::Now().ToString());

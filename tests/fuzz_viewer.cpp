@@ -258,7 +258,9 @@ int main(int argc, char* argv[]) {
                 fail("cannot write the text");
             file.close();
             UserFile source(path);
-            view->read(source, [] { fail("reading a plain file failed"); });
+            view->read(source, [] {
+                fail("reading a plain file failed");
+            });
         }
         ++texts;
         const int steps = below(60);

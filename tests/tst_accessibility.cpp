@@ -26,16 +26,17 @@ private slots:
         QTest::addColumn<int>("language");
         QTest::addColumn<QStringList>("pictureButtons");
         // Each flag is named in its own language, whatever the interface speaks.
-        const QStringList flags{"Deutsch", "English", "Русский", "Español", "Türkçe"};
-        QTest::newRow("German") << 1 << flags + QStringList{"Übersetzen", "Schnell speichern", "Dateiinhalt"};
-        QTest::newRow("English") << 2 << flags + QStringList{"Translate", "Quick save", "File content"};
+        const QStringList flags {"Deutsch", "English", "Русский", "Español", "Türkçe"};
+        QTest::newRow("German") << 1
+                                << flags + QStringList {"Übersetzen", "Schnell speichern", "Dateiinhalt"};
+        QTest::newRow("English") << 2 << flags + QStringList {"Translate", "Quick save", "File content"};
         QTest::newRow("Russian") << 3
                                  << flags +
-                                        QStringList{"Перевести", "Быстрое сохранение", "Содержимое файла"};
+                                        QStringList {"Перевести", "Быстрое сохранение", "Содержимое файла"};
         QTest::newRow("Spanish") << 4
                                  << flags +
-                                        QStringList{"Traducir", "Guardado rápido", "Contenido del archivo"};
-        QTest::newRow("Turkish") << 5 << flags + QStringList{"Çevir", "Hızlı kaydet", "Dosya içeriği"};
+                                        QStringList {"Traducir", "Guardado rápido", "Contenido del archivo"};
+        QTest::newRow("Turkish") << 5 << flags + QStringList {"Çevir", "Hızlı kaydet", "Dosya içeriği"};
     }
 
     void everyInputControlIsNamedInTheInterfaceLanguage() {

@@ -87,7 +87,7 @@ private slots:
                                     .arg(available.height())));
             QVERIFY(std::abs(size.width() * 522 - size.height() * 351) <= 522);
         }
-        for (toolkit::Control* control : std::initializer_list<toolkit::Control*>{
+        for (toolkit::Control* control : std::initializer_list<toolkit::Control*> {
                  &p.textBox_Kommentar, &p.buttonNeueBerechnung, &p.button_Speichern, &p.button_programmEnde,
                  &p.cBoxGesuchteMasseinheit, &p.button_Tuerkisch}) {
             const QRect place = control->widget()->geometry();

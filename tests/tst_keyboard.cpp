@@ -80,7 +80,9 @@ private slots:
         keyboard::whenModalShows([](QWidget*) {
             keyboard::type("records");
             keyboard::press(Qt::Key_Return);
-            keyboard::whenModalShows([](QWidget*) { keyboard::press(Qt::Key_Return); });
+            keyboard::whenModalShows([](QWidget*) {
+                keyboard::press(Qt::Key_Return);
+            });
         });
         keyboard::press(Qt::Key_Alt);
         keyboard::press(Qt::Key_Down);
@@ -99,7 +101,9 @@ private slots:
         form.widget()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.widget()));
         QVERIFY(tabTo("button_programmEnde"));
-        keyboard::whenModalShows([](QWidget*) { keyboard::press(Qt::Key_Return); });
+        keyboard::whenModalShows([](QWidget*) {
+            keyboard::press(Qt::Key_Return);
+        });
         keyboard::press(Qt::Key_Space);
         QVERIFY(!form.widget()->isVisible());
         QVERIFY(form.getBeendenBestätigen());
@@ -129,8 +133,8 @@ private slots:
             pickWithKeys(index);
         keyboard::press(Qt::Key_Return);
         QObject::disconnect(watch);
-        QCOMPARE(stops, (QStringList{"cBoxObjektwahl", "cBoxBekannteMasseinheit", "cBoxBekannteGroesse",
-                                     "cBoxGesuchteMasseinheit", "button_uebersetzen", "textBox_Kommentar"}));
+        QCOMPARE(stops, (QStringList {"cBoxObjektwahl", "cBoxBekannteMasseinheit", "cBoxBekannteGroesse",
+                                      "cBoxGesuchteMasseinheit", "button_uebersetzen", "textBox_Kommentar"}));
     }
 
     // The keys a user may hold on a closed list only walk its drop-down; Enter takes the entry, and then

@@ -28,7 +28,7 @@ QStringList plainLines(const QByteArray& bytes) {
 // a character.
 QList<qsizetype> columnsOf(const LineIndex& index, qsizetype line) {
     const qsizetype length = index.lineLength(line);
-    QList<qsizetype> columns{0, length};
+    QList<qsizetype> columns {0, length};
     for (qsizetype at = chunk; at <= length + 4; at += chunk) {
         for (qsizetype near = at - 4; near <= at + 4; ++near) {
             if (near > 0 && near < length && (uchar(index.lineData(line)[near]) & 0xC0) != 0x80)
@@ -80,7 +80,7 @@ private slots:
             QCOMPARE(index.plainStart(line), expectedStart);
             QCOMPARE(index.plainLineLength(line), lines[line].size());
             for (const qsizetype column : columnsOf(index, line)) {
-                const TextPosition place{line, column};
+                const TextPosition place {line, column};
                 const qsizetype units = QString::fromUtf8(index.lineData(line), column).size();
                 QCOMPARE(index.plainOffset(place), expectedStart + units);
                 QCOMPARE(index.plainPosition(expectedStart + units), place);

@@ -47,7 +47,7 @@ const QString threeLines = "first line\r\nsecond\r\nthird";
 
 // A multi-line box set up as the window sets up its viewer, shown.
 struct Viewer {
-    TextBox box{TextBox::Lines::Multi};
+    TextBox box {TextBox::Lines::Multi};
     LineView* view = qobject_cast<LineView*>(box.widget());
 
     explicit Viewer(const QString& text) {
@@ -132,8 +132,7 @@ private slots:
                                         << "\n\n\n"
                                         << 4;
         QTest::newRow("Unicode line and paragraph separators")
-            << QString("a") + QChar(0x2028) + "b" + QChar(0x2029) + "c"
-            << "a\nb\nc" << 3;
+            << (QString("a") + QChar(0x2028) + "b" + QChar(0x2029) + "c") << "a\nb\nc" << 3;
         QTest::newRow("empty text") << ""
                                     << "" << 1;
     }

@@ -175,7 +175,7 @@ private slots:
             QCOMPARE(list->SelectedIndex(), -1);
             QCOMPARE(list->Text(), QString(""));
         }
-        for (Control* off : std::initializer_list<Control*>{
+        for (Control* off : std::initializer_list<Control*> {
                  &w.p.cBoxObjektwahl, &w.p.cBoxBekannteMasseinheit, &w.p.cBoxBekannteGroesse,
                  &w.p.cBoxGesuchteMasseinheit, &w.p.textBox_Kommentar, &w.p.button_uebersetzen,
                  &w.p.button_Speichern, &w.p.textBoxDateiInhalt, &w.p.buttonDateiInhaltSchließen})

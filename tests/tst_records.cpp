@@ -142,7 +142,7 @@ private slots:
         QCOMPARE(permissionsOf(path), permissions);
 #endif
         QCOMPARE(QDir(folder.path()).entryList({"*replaced.txt*"}, QDir::Files | QDir::Hidden),
-                 QStringList{"replaced.txt"});
+                 QStringList {"replaced.txt"});
     }
 
 #ifdef Q_OS_WIN
@@ -197,7 +197,7 @@ private slots:
         const auto longForm = [](const QString& path) {
             return std::wstring(LR"(\\?\)") + QDir::toNativeSeparators(path).toStdWString();
         };
-        QStringList folders{folder.path()};
+        QStringList folders {folder.path()};
         while (folders.last().size() < 300) {
             folders << folders.last() + "/" + QString(40, QChar(u'ä'));
             QVERIFY(CreateDirectoryW(longForm(folders.last()).c_str(), nullptr));
@@ -214,7 +214,7 @@ private slots:
         const bool removed = DeleteFileW(longForm(path).c_str());
         for (qsizetype i = folders.size() - 1; i > 0; --i)
             RemoveDirectoryW(longForm(folders[i]).c_str());
-        QCOMPARE(w.messageTexts(), QStringList{"Speichern erfolgreich!"});
+        QCOMPARE(w.messageTexts(), QStringList {"Speichern erfolgreich!"});
         QCOMPARE(w.p.textBoxDateiInhalt.Text(), QString::fromUtf8(germanRecord).replace("\r\n", "\n"));
         QVERIFY(removed);
     }

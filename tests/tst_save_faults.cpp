@@ -68,7 +68,7 @@ public:
     }
 
 private:
-    rlimit saved_{};
+    rlimit saved_ {};
     void (*previousSignal_)(int) = nullptr;
 };
 #endif
@@ -85,7 +85,7 @@ QByteArray recordOf(int writer, int index) {
 class BoundSocket {
 public:
     explicit BoundSocket(const QString& path) : fd_(socket(AF_UNIX, SOCK_STREAM, 0)) {
-        sockaddr_un address{};
+        sockaddr_un address {};
         address.sun_family = AF_UNIX;
         const QByteArray name = QFile::encodeName(path);
         std::strncpy(address.sun_path, name.constData(), sizeof address.sun_path - 1);
@@ -329,12 +329,12 @@ private slots:
         QFile::setPermissions(place.filePath("locked"),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-        QCOMPARE(w.messageTexts(), QStringList{notSaved});
+        QCOMPARE(w.messageTexts(), QStringList {notSaved});
         QCOMPARE(w.responder.messages[0].icon, MessageBoxIcon::Error);
         if (!before.isNull())
             QCOMPARE(bytesOf(path), before);
         // No copy and no new file stays behind.
-        QCOMPARE(filesBelow(place.path()), before.isNull() ? QStringList() : QStringList{target});
+        QCOMPARE(filesBelow(place.path()), before.isNull() ? QStringList() : QStringList {target});
 #ifdef Q_OS_WIN
         QVERIFY2(!pipe.connected(), "the save opened the pipe");
 #else
@@ -372,9 +372,9 @@ private slots:
         const QString path = place.filePath(name);
         Window w;
         translateAndSave(w, mode, path);
-        QCOMPARE(w.messageTexts(), QStringList{"Speichern erfolgreich!"});
+        QCOMPARE(w.messageTexts(), QStringList {"Speichern erfolgreich!"});
         QCOMPARE(bytesOf(path), germanRecord);
-        QCOMPARE(filesBelow(place.path()), QStringList{name});
+        QCOMPARE(filesBelow(place.path()), QStringList {name});
     }
 #endif
 
@@ -408,10 +408,10 @@ private slots:
         QFile::setPermissions(place.path(),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-        QCOMPARE(w.messageTexts(), QStringList{"Speichern erfolgreich!"});
+        QCOMPARE(w.messageTexts(), QStringList {"Speichern erfolgreich!"});
         QCOMPARE(bytesOf(path), after);
         QCOMPARE(permissionsOf(path), permissions);
-        QCOMPARE(filesBelow(place.path()), QStringList{"records.txt"});
+        QCOMPARE(filesBelow(place.path()), QStringList {"records.txt"});
     }
 
     // The Start menu's shortcut and Explorer start the program in its own folder, which an ordinary user
@@ -532,17 +532,17 @@ private slots:
         Window w;
         translateAndSave(w, mode, path);
 
-        QCOMPARE(w.messageTexts(), QStringList{message});
+        QCOMPARE(w.messageTexts(), QStringList {message});
         QCOMPARE(QFileInfo(file).exists() ? bytesOf(file) : QByteArray(), after);
         // A link stays a link, and no copy stays behind in either folder.
         QCOMPARE(QFileInfo(path).isSymLink(), !link.isEmpty());
         const auto entries = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
         QStringList left =
-            link.isEmpty() && after.isNull() ? QStringList{"other"} : QStringList{name, "other"};
+            link.isEmpty() && after.isNull() ? QStringList {"other"} : QStringList {name, "other"};
         left.sort();
         QCOMPARE(QDir(place.path()).entryList(entries, QDir::Name), left);
         QCOMPARE(QDir(place.filePath("other")).entryList(entries),
-                 link.startsWith("other") && !after.isNull() ? QStringList{"records.txt"} : QStringList());
+                 link.startsWith("other") && !after.isNull() ? QStringList {"records.txt"} : QStringList());
         // A new file takes the place of the old one whole, never by rewriting it where it lies.
         if (mode == "new" && oldInode != 0)
             QVERIFY(inode() != oldInode);

@@ -113,8 +113,8 @@ public:
         QDir(place.path()).mkdir("mounted");
         // No blocks kept for root, so that every user sees the same free space. exFAT comes through FUSE,
         // which every kernel has.
-        const QStringList make = type == "ext4" ? QStringList{"mkfs.ext4", "-q", "-F", "-m", "0", image}
-                                                : QStringList{"mkfs.exfat", image};
+        const QStringList make = type == "ext4" ? QStringList {"mkfs.ext4", "-q", "-F", "-m", "0", image}
+                                                : QStringList {"mkfs.exfat", image};
         mounted_ =
             run("truncate", {"-s", size, image}) && run(make.first(), make.mid(1)) &&
             run("mount", {"-t", type == "ext4" ? type : "exfat-fuse", "-o", "loop", image, mountPoint_});
@@ -220,12 +220,12 @@ private slots:
         Window w;
         translateAndSave(w, mode, link);
 
-        QCOMPARE(w.messageTexts(), QStringList{message});
+        QCOMPARE(w.messageTexts(), QStringList {message});
         QCOMPARE(bytesOf(file), after);
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(
             QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-            QStringList{"records.txt"});
+            QStringList {"records.txt"});
     }
 
     // Replaced by root, another user's file stays theirs, and every name of it shows the new record.
@@ -249,7 +249,7 @@ private slots:
         Window w;
         translateAndSave(w, "new", path);
 
-        QCOMPARE(w.messageTexts(), QStringList{saved});
+        QCOMPARE(w.messageTexts(), QStringList {saved});
         QCOMPARE(bytesOf(path), germanRecord);
         const struct stat status = statusOf(path);
         QCOMPARE(status.st_uid, nobody);
@@ -331,14 +331,14 @@ private slots:
         QTest::addColumn<QStringList>("attribute"); // what setfattr gives the file
         QTest::addColumn<bool>("noDump");
         const QStringList none;
-        const QStringList letsNobodyIn{"-d", "-m", "u:nobody:rw"};
+        const QStringList letsNobodyIn {"-d", "-m", "u:nobody:rw"};
         QTest::newRow("an ACL that lets a second user write and keeps the group to reading")
-            << none << QStringList{"-m", "u:nobody:rw,g::r--,m::rw-"} << none << false;
+            << none << QStringList {"-m", "u:nobody:rw,g::r--,m::rw-"} << none << false;
         QTest::newRow("an ACL that takes a user off the file in a folder that lets them in by default")
-            << letsNobodyIn << QStringList{"-m", "u:nobody:---"} << none << false;
+            << letsNobodyIn << QStringList {"-m", "u:nobody:---"} << none << false;
         QTest::newRow("no ACL in a folder that gives new files one") << letsNobodyIn << none << none << false;
         QTest::newRow("an extended attribute of the user's")
-            << none << none << QStringList{"-n", "user.origin", "-v", "kept"} << false;
+            << none << none << QStringList {"-n", "user.origin", "-v", "kept"} << false;
         QTest::newRow("the flag that keeps it out of backups") << none << none << none << true;
     }
 
@@ -351,11 +351,11 @@ private slots:
         const QString path = place.filePath("records.txt");
         writeBytes(path, "earlier work\r\n");
         if (!folderAcl.isEmpty())
-            QVERIFY(runs("setfacl", folderAcl + QStringList{place.path()}));
+            QVERIFY(runs("setfacl", folderAcl + QStringList {place.path()}));
         if (!fileAcl.isEmpty())
-            QVERIFY(runs("setfacl", fileAcl + QStringList{path}));
+            QVERIFY(runs("setfacl", fileAcl + QStringList {path}));
         if (!attribute.isEmpty())
-            QVERIFY(runs("setfattr", attribute + QStringList{path}));
+            QVERIFY(runs("setfattr", attribute + QStringList {path}));
         if (noDump)
             QVERIFY(runs("chattr", {"+d", path}));
         const auto access = [&] {
@@ -369,12 +369,12 @@ private slots:
         Window w;
         translateAndSave(w, "new", path);
 
-        QCOMPARE(w.messageTexts(), QStringList{saved});
+        QCOMPARE(w.messageTexts(), QStringList {saved});
         QCOMPARE(bytesOf(path), germanRecord);
         QCOMPARE(access(), before);
         // Root may give a copy all of it, so the file is replaced, not rewritten.
         QVERIFY(statusOf(path).st_ino != inode);
-        QCOMPARE(QDir(place.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"records.txt"});
+        QCOMPARE(QDir(place.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"records.txt"});
     }
 
     // Another user keeps making and removing a link at the picked name in a sticky folder: whatever the
@@ -442,8 +442,8 @@ private slots:
         std::uint32_t hash = 2166136261u;
         for (const char c : QByteArray("records.txt"))
             hash = (hash ^ std::uint8_t(c)) * 16777619u;
-        const QStringList names{QString(".records.txt~%1").arg(hash, 8, 16, QChar('0')),
-                                ".records.txt~planted0"};
+        const QStringList names {QString(".records.txt~%1").arg(hash, 8, 16, QChar('0')),
+                                 ".records.txt~planted0"};
         QList<std::shared_ptr<QFile>> held;
         for (const QString& name : names) {
             const QString at = shared + '/' + name;
@@ -472,7 +472,7 @@ private slots:
 
         QCOMPARE(bytesOf(path), germanRecord);
         QCOMPARE(bytesOf(elsewhere), QByteArray("root's own\r\n"));
-        QStringList expected = names + QStringList{"records.txt"};
+        QStringList expected = names + QStringList {"records.txt"};
         expected.sort();
         QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                         QDir::Name),
@@ -503,9 +503,9 @@ private slots:
         Window w;
         translateAndSave(w, "new", path);
 
-        QCOMPARE(w.messageTexts(), QStringList{saved});
+        QCOMPARE(w.messageTexts(), QStringList {saved});
         QCOMPARE(bytesOf(path), germanRecord);
-        QCOMPARE(QDir(small.filePath("")).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+        QCOMPARE(QDir(small.filePath("")).entryList(QDir::Files | QDir::Hidden), QStringList {name});
         // Replaced by its copy, not rewritten where it lies.
         if (existing)
             QVERIFY(statusOf(path).st_ino != inode);

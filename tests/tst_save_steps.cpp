@@ -85,7 +85,7 @@ private:
     // The answer for a call that does not reach the system, or none for one that does.
     std::optional<Status> fault(const char* call) {
         if (stopped)
-            return Status{Failure::Io};
+            return Status {Failure::Io};
         const int n = ++calls[call];
         for (const Answer& answer : answers)
             if (answer.call == call && n >= answer.from && n < answer.from + answer.times)
@@ -93,9 +93,9 @@ private:
         if (n != when || kind != call)
             return std::nullopt;
         if (error)
-            return Status{*error};
+            return Status {*error};
         stopped = true;
-        return Status{Failure::Io};
+        return Status {Failure::Io};
     }
 
     template <typename Call>
@@ -107,39 +107,57 @@ private:
 
 public:
     Status open(const QString& path, bool readable, Descriptor& file) override {
-        return step("open", [&] { return real.open(path, readable, file); });
+        return step("open", [&] {
+            return real.open(path, readable, file);
+        });
     }
     Status createThroughLink(const QString& path, Descriptor& file) override {
-        return step("createThroughLink", [&] { return real.createThroughLink(path, file); });
+        return step("createThroughLink", [&] {
+            return real.createThroughLink(path, file);
+        });
     }
     Status pathOf(const Descriptor& file, QString& path) override {
-        return step("pathOf", [&] { return real.pathOf(file, path); });
+        return step("pathOf", [&] {
+            return real.pathOf(file, path);
+        });
     }
     Status openFolder(const QString& path, Folder& folder) override {
-        return step("openFolder", [&] { return real.openFolder(path, folder); });
+        return step("openFolder", [&] {
+            return real.openFolder(path, folder);
+        });
     }
     Abilities abilities(const Folder& folder) override {
-        return plainNames ? Abilities{} : real.abilities(folder);
+        return plainNames ? Abilities {} : real.abilities(folder);
     }
     NameLimit nameLimit(const Folder& folder) override { return real.nameLimit(folder); }
     QStringList namesIn(const Folder& folder, const QString& prefix) override {
         return stopped ? QStringList() : real.namesIn(folder, prefix);
     }
     Status makeUnnamedCopy(const Folder& folder, Descriptor& copy) override {
-        return step("makeUnnamedCopy", [&] { return real.makeUnnamedCopy(folder, copy); });
+        return step("makeUnnamedCopy", [&] {
+            return real.makeUnnamedCopy(folder, copy);
+        });
     }
     Status makeCopy(const Folder& folder, const QString& name, Descriptor& copy) override {
         copyNames << name;
-        return step("makeCopy", [&] { return real.makeCopy(folder, name, copy); });
+        return step("makeCopy", [&] {
+            return real.makeCopy(folder, name, copy);
+        });
     }
     Status openLeftCopy(const Folder& folder, const QString& name, Descriptor& copy) override {
-        return step("openLeftCopy", [&] { return real.openLeftCopy(folder, name, copy); });
+        return step("openLeftCopy", [&] {
+            return real.openLeftCopy(folder, name, copy);
+        });
     }
     Status carryAccess(const Descriptor& old, const Descriptor& copy) override {
-        return step("carryAccess", [&] { return real.carryAccess(old, copy); });
+        return step("carryAccess", [&] {
+            return real.carryAccess(old, copy);
+        });
     }
     Status tryLock(const Descriptor& file) override {
-        return step("tryLock", [&] { return real.tryLock(file); });
+        return step("tryLock", [&] {
+            return real.tryLock(file);
+        });
     }
     void unlock(const Descriptor& file) override {
         if (!stopped)
@@ -155,13 +173,19 @@ public:
         return real.writeAt(file, at, data, size);
     }
     Status readAt(const Descriptor& file, qint64 at, char* data, qint64 size) override {
-        return step("readAt", [&] { return real.readAt(file, at, data, size); });
+        return step("readAt", [&] {
+            return real.readAt(file, at, data, size);
+        });
     }
     Status cut(const Descriptor& file, qint64 size) override {
-        return step("cut", [&] { return real.cut(file, size); });
+        return step("cut", [&] {
+            return real.cut(file, size);
+        });
     }
     Status reserve(const Descriptor& file, qint64 size) override {
-        return step("reserve", [&] { return real.reserve(file, size); });
+        return step("reserve", [&] {
+            return real.reserve(file, size);
+        });
     }
     QList<Range> holes(const Descriptor& file, qint64 end) override {
         return stopped ? QList<Range>() : real.holes(file, end);
@@ -171,30 +195,45 @@ public:
             real.giveBack(file, hole);
     }
     Status sync(const Descriptor& file) override {
-        return step("sync", [&] { return real.sync(file); });
+        return step("sync", [&] {
+            return real.sync(file);
+        });
     }
     Status syncFolder(const Folder& folder) override {
-        return step("syncFolder", [&] { return real.syncFolder(folder); });
+        return step("syncFolder", [&] {
+            return real.syncFolder(folder);
+        });
     }
     Status facts(const Descriptor& file, FileFacts& facts) override {
-        return step("facts", [&] { return real.facts(file, facts); });
+        return step("facts", [&] {
+            return real.facts(file, facts);
+        });
     }
     Status factsOf(const QString& path, FileFacts& facts) override {
-        return step("factsOf", [&] { return real.factsOf(path, facts); });
+        return step("factsOf", [&] {
+            return real.factsOf(path, facts);
+        });
     }
     Status factsIn(const Folder& folder, const QString& name, FileFacts& facts) override {
-        return step("factsIn", [&] { return real.factsIn(folder, name, facts); });
+        return step("factsIn", [&] {
+            return real.factsIn(folder, name, facts);
+        });
     }
     Status nameCopy(const Folder& folder, const Descriptor& copy, const QString& name) override {
         copyNames << name;
-        return step("nameCopy", [&] { return real.nameCopy(folder, copy, name); });
+        return step("nameCopy", [&] {
+            return real.nameCopy(folder, copy, name);
+        });
     }
     Status placeNew(const Folder& folder, const QString& from, const QString& to, Descriptor& copy) override {
-        return step(from == aside ? "placeBack" : "placeNew",
-                    [&] { return real.placeNew(folder, from, to, copy); });
+        return step(from == aside ? "placeBack" : "placeNew", [&] {
+            return real.placeNew(folder, from, to, copy);
+        });
     }
     Status exchange(const Folder& folder, const QString& a, const QString& b) override {
-        return step("exchange", [&] { return real.exchange(folder, a, b); });
+        return step("exchange", [&] {
+            return real.exchange(folder, a, b);
+        });
     }
     Status replace(const Folder& folder, const QString& from, const QString& to, const QString& aside,
                    Descriptor& copy) override {
@@ -210,15 +249,21 @@ public:
         return *answer;
     }
     Status remove(const Folder& folder, const QString& name) override {
-        return step("remove", [&] { return real.remove(folder, name); });
+        return step("remove", [&] {
+            return real.remove(folder, name);
+        });
     }
     Status markExtension(const Folder& folder, const QString& name, const Descriptor& file, qint64 from,
                          qint64 count) override {
-        return step("markExtension", [&] { return real.markExtension(folder, name, file, from, count); });
+        return step("markExtension", [&] {
+            return real.markExtension(folder, name, file, from, count);
+        });
     }
     Status findExtension(const Folder& folder, const QString& name, const Descriptor& file, qint64& from,
                          qint64& count) override {
-        return step("findExtension", [&] { return real.findExtension(folder, name, file, from, count); });
+        return step("findExtension", [&] {
+            return real.findExtension(folder, name, file, from, count);
+        });
     }
     void clearExtension(const Folder& folder, const QString& name, const Descriptor& file) override {
         if (!stopped)
@@ -345,7 +390,7 @@ private slots:
 
         const bool saved = save(place.path(), k, faulty);
         const QByteArray after = contentOf(place.path());
-        const QStringList left = after.isNull() ? QStringList() : QStringList{"records.txt"};
+        const QStringList left = after.isNull() ? QStringList() : QStringList {"records.txt"};
 
         if (!faulty.stopped) {
 #ifdef Q_OS_WIN
@@ -385,7 +430,7 @@ private slots:
 #endif
         QCOMPARE(contentOf(place.path()), afterSaving(k, landed));
         place.setLocked(false);
-        QCOMPARE(filesIn(place.folder()), QStringList{"records.txt"});
+        QCOMPARE(filesIn(place.folder()), QStringList {"records.txt"});
     }
 
     // Answers of Windows' that Wine never gives, and file systems without locks, each under the same
@@ -446,11 +491,11 @@ private slots:
         const Kind& k = kinds[kind];
         Place place(k);
         FaultyFiles faulty;
-        faulty.answers << FaultyFiles::Answer{call, 1, times, Status{Failure(failure), code}};
+        faulty.answers << FaultyFiles::Answer {call, 1, times, Status {Failure(failure), code}};
         if (movesFailing)
-            faulty.answers << FaultyFiles::Answer{"placeNew", 1, movesFailing, Status{Failure::Io, 0}};
+            faulty.answers << FaultyFiles::Answer {"placeNew", 1, movesFailing, Status {Failure::Io, 0}};
         if (!saved && code == 1177)
-            faulty.answers << FaultyFiles::Answer{"placeBack", 1, movesFailing, Status{Failure::Io, 0}};
+            faulty.answers << FaultyFiles::Answer {"placeBack", 1, movesFailing, Status {Failure::Io, 0}};
         faulty.oldNameGoes = code == 1177;
         faulty.plainNames = true;
 
@@ -458,7 +503,7 @@ private slots:
         const QStringList files = filesIn(place.folder());
         if (saved) {
             QCOMPARE(bytesOf(place.path()), afterSaving(k, k.old));
-            QCOMPARE(files, QStringList{"records.txt"});
+            QCOMPARE(files, QStringList {"records.txt"});
 #ifdef Q_OS_WIN
             QVERIFY(!(GetFileAttributesW(
                           reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(place.path()).utf16())) &
@@ -472,13 +517,13 @@ private slots:
                 QVERIFY2(name.startsWith(".records.txt~"), qPrintable(name));
                 texts << bytesOf(QDir(place.folder()).filePath(name));
             }
-            QList<QByteArray> both{k.old, record};
+            QList<QByteArray> both {k.old, record};
             std::sort(texts.begin(), texts.end());
             std::sort(both.begin(), both.end());
             QCOMPARE(texts, both);
         } else {
             QCOMPARE(bytesOf(place.path()), k.old);
-            QCOMPARE(files, QStringList{"records.txt"});
+            QCOMPARE(files, QStringList {"records.txt"});
         }
     }
 
@@ -520,7 +565,7 @@ private slots:
                      qPrintable(copy));
             QVERIFY(name.startsWith(copy.mid(1, copy.size() - 10)));
         }
-        QCOMPARE(filesIn(place.path()), QStringList{name});
+        QCOMPARE(filesIn(place.path()), QStringList {name});
     }
 };
 

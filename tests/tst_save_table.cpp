@@ -117,9 +117,9 @@ struct Run {
 
 Run runSaver(const QString& mode, const QString& path, const QStringList& straceOptions = {}) {
     QProcess process;
-    QStringList arguments{QCoreApplication::applicationFilePath(), "--save", mode, path};
+    QStringList arguments {QCoreApplication::applicationFilePath(), "--save", mode, path};
     if (!straceOptions.isEmpty())
-        arguments = QStringList{"-f", "-qq", "-o", "/dev/null"} + straceOptions + arguments;
+        arguments = QStringList {"-f", "-qq", "-o", "/dev/null"} + straceOptions + arguments;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(straceOptions.isEmpty() ? arguments.takeFirst() : QString("strace"), arguments);
     if (!process.waitForFinished(60'000))
@@ -212,7 +212,9 @@ class SaveTableTest : public QObject {
     void check(const Kind& k, const QStringList& straceOptions, bool killing) {
         QTemporaryDir place;
         const QString path = prepare(place, k);
-        const auto unlocked = qScopeGuard([&] { unlock(place); });
+        const auto unlocked = qScopeGuard([&] {
+            unlock(place);
+        });
         const Run run = runSaver(k.mode, path, straceOptions);
         const QByteArray after = QFile::exists(path) ? bytesOf(path) : QByteArray();
         const QByteArray saved = expectedAfterSaving(k);
@@ -228,7 +230,7 @@ class SaveTableTest : public QObject {
             QCOMPARE(run.message, int(Message::notSaved));
             QCOMPARE(after, k.old);
         }
-        const QStringList left = after.isNull() ? QStringList() : QStringList{k.file};
+        const QStringList left = after.isNull() ? QStringList() : QStringList {k.file};
         const QStringList files = filesIn(place.path());
         if (run.killed && files != left) {
             // A copy killed in the moment between its name and its place stays hidden until the next save.
@@ -237,7 +239,7 @@ class SaveTableTest : public QObject {
                 QVERIFY2(file == k.file || file.startsWith('.'), qPrintable(file));
             const Run again = runSaver(k.mode, path);
             QCOMPARE(again.message, int(Message::saved));
-            QCOMPARE(filesIn(place.path()), QStringList{k.file});
+            QCOMPARE(filesIn(place.path()), QStringList {k.file});
         } else {
             QCOMPARE(files, left);
         }
@@ -281,10 +283,10 @@ private slots:
             const Calls calls = countCalls(kinds[k]);
             if (calls.unnamedCopy == 0)
                 continue;
-            const QStringList noUnnamedFiles{"-e", "inject=openat:error=EOPNOTSUPP:when=" +
-                                                       QString::number(calls.unnamedCopy)};
-            const QStringList noExchange{"-e", "inject=renameat2:error=EINVAL"};
-            const QStringList traced{"-e", "trace=openat,renameat2,pwrite64,fsync"};
+            const QStringList noUnnamedFiles {"-e", "inject=openat:error=EOPNOTSUPP:when=" +
+                                                        QString::number(calls.unnamedCopy)};
+            const QStringList noExchange {"-e", "inject=renameat2:error=EINVAL"};
+            const QStringList traced {"-e", "trace=openat,renameat2,pwrite64,fsync"};
             QTest::addRow("%s, no unnamed files", kinds[k].name) << k << traced + noUnnamedFiles;
             QTest::addRow("%s, no exchange of names", kinds[k].name) << k << traced + noExchange;
             QTest::addRow("%s, neither", kinds[k].name) << k << traced + noUnnamedFiles + noExchange;
@@ -292,9 +294,9 @@ private slots:
                 QTest::addRow("%s, no unnamed files, killed at its first %s", kinds[k].name, step)
                     << k
                     << traced + noUnnamedFiles +
-                           QStringList{"-e", QString("inject=%1:signal=KILL:when=%2")
-                                                 .arg(step)
-                                                 .arg(calls.before.value(step) + 1)};
+                           QStringList {"-e", QString("inject=%1:signal=KILL:when=%2")
+                                                  .arg(step)
+                                                  .arg(calls.before.value(step) + 1)};
         }
     }
 
@@ -324,7 +326,7 @@ private slots:
         const Run run = runSaver(k.mode, path, {"-e", "trace=flock", "-e", "inject=flock:error=" + error});
         QCOMPARE(run.message, int(Message::saved));
         QCOMPARE(bytesOf(path), expectedAfterSaving(k));
-        QCOMPARE(filesIn(place.path()), QStringList{k.file});
+        QCOMPARE(filesIn(place.path()), QStringList {k.file});
     }
 };
 

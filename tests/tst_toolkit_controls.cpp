@@ -52,7 +52,7 @@ struct Fixture {
     EventLog log;
 
     Fixture() {
-        for (Control* control : std::initializer_list<Control*>{&a, &b, &c, &list, &editable})
+        for (Control* control : std::initializer_list<Control*> {&a, &b, &c, &list, &editable})
             form.Controls.Add(*control);
         a.setLocation(0, 0);
         b.setLocation(0, 30);
@@ -63,11 +63,18 @@ struct Fixture {
         editable.setDropDownStyle(ComboBoxStyle::DropDown);
         for (RadioButton* button : {&a, &b, &c})
             button->setText("radio");
-        log.watch(a.CheckedChanged, "a", [this] { return a.Checked() ? QString("on") : QString("off"); });
-        log.watch(b.CheckedChanged, "b", [this] { return b.Checked() ? QString("on") : QString("off"); });
-        log.watch(c.CheckedChanged, "c", [this] { return c.Checked() ? QString("on") : QString("off"); });
-        log.watch(list.SelectedIndexChanged, "list",
-                  [this] { return QString::number(list.SelectedIndex()); });
+        log.watch(a.CheckedChanged, "a", [this] {
+            return a.Checked() ? QString("on") : QString("off");
+        });
+        log.watch(b.CheckedChanged, "b", [this] {
+            return b.Checked() ? QString("on") : QString("off");
+        });
+        log.watch(c.CheckedChanged, "c", [this] {
+            return c.Checked() ? QString("on") : QString("off");
+        });
+        log.watch(list.SelectedIndexChanged, "list", [this] {
+            return QString::number(list.SelectedIndex());
+        });
         form.setClientSize(200, 200);
         form.Show();
     }
@@ -501,7 +508,7 @@ private slots:
         };
         form.Show();
         QTest::mouseClick(button.widget(), Qt::LeftButton);
-        QCOMPARE(responder.failures, QList<QString>{"disk on fire"});
+        QCOMPARE(responder.failures, QList<QString> {"disk on fire"});
         responder.answerFailure(true);
         QTest::mouseClick(button.widget(), Qt::LeftButton);
         QCOMPARE(responder.failures.size(), 2);

@@ -155,13 +155,18 @@ private slots:
                      MessageBox::Show("text", "", MessageBoxButtons::OK, MessageBoxIcon::Information);
                  }),
                  desktop);
-        QCOMPARE(shownFont([] { OpenFileDialog().ShowDialog(); }), desktop);
+        QCOMPARE(shownFont([] {
+                     OpenFileDialog().ShowDialog();
+                 }),
+                 desktop);
     }
 
     void aCancelledFileDialogAnswersCancelAndKeepsItsFileName() {
         OpenFileDialog dialog;
         dialog.FileName = "kept";
-        whenModalShows([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+        whenModalShows([](QWidget* modal) {
+            QTest::keyClick(modal, Qt::Key_Escape);
+        });
         QCOMPARE(dialog.ShowDialog(), DialogResult::Cancel);
         QCOMPARE(dialog.FileName, QString("kept"));
     }
@@ -189,7 +194,9 @@ private slots:
         SaveFileDialog dialog;
         dialog.Filter = "(*.txt)|*.txt";
         dialog.InitialDirectory = folder.path();
-        whenModalShows([](QWidget* modal) { enterFileName(modal, "Neu"); });
+        whenModalShows([](QWidget* modal) {
+            enterFileName(modal, "Neu");
+        });
         QCOMPARE(dialog.ShowDialog(), DialogResult::OK);
         QCOMPARE(dialog.FileName, folder.filePath("Neu.txt"));
     }
@@ -222,8 +229,11 @@ private slots:
                         auto* box = qobject_cast<QMessageBox*>(question);
                         box->button(agree ? QMessageBox::Yes : QMessageBox::No)->click();
                         if (!agree)
-                            whenModalShows([](QWidget* again) { QTest::keyClick(again, Qt::Key_Escape); },
-                                           question);
+                            whenModalShows(
+                                [](QWidget* again) {
+                                    QTest::keyClick(again, Qt::Key_Escape);
+                                },
+                                question);
                     },
                     fileDialog);
             }
@@ -244,7 +254,7 @@ private slots:
         const auto shared = [] {
             QSettings settings(QSettings::UserScope, "QtProject");
             settings.setFallbacksEnabled(false);
-            QStringList state{settings.fileName()};
+            QStringList state {settings.fileName()};
             for (const QString& key : settings.allKeys())
                 state << key + "=" + settings.value(key).toString();
 #ifndef Q_OS_WIN
@@ -257,7 +267,9 @@ private slots:
         SaveFileDialog dialog;
         dialog.Filter = "(*.txt)|*.txt";
         dialog.InitialDirectory = folder.path();
-        whenModalShows([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+        whenModalShows([](QWidget* modal) {
+            QTest::keyClick(modal, Qt::Key_Escape);
+        });
         QCOMPARE(dialog.ShowDialog(), DialogResult::Cancel);
         QCOMPARE(shared(), before);
     }

@@ -37,23 +37,24 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("byte-order mark skipped, marker first")
-            << QByteArray("\xEF\xBB\xBF*1*\r\nA\r\n") << QStringList{"*1*", "A"};
+            << QByteArray("\xEF\xBB\xBF*1*\r\nA\r\n") << QStringList {"*1*", "A"};
         QTest::newRow("CR LF, LF and CR all end a line")
-            << QByteArray("a\r\nb\nc\rd\r\n") << QStringList{"a", "b", "c", "d"};
-        QTest::newRow("empty lines are lines") << QByteArray("\r\n\r\nx\n\n") << QStringList{"", "", "x", ""};
-        QTest::newRow("last line without line end") << QByteArray("a\r\nlast") << QStringList{"a", "last"};
-        QTest::newRow("CR CR LF is two line ends") << QByteArray("a\r\r\nb") << QStringList{"a", "", "b"};
+            << QByteArray("a\r\nb\nc\rd\r\n") << QStringList {"a", "b", "c", "d"};
+        QTest::newRow("empty lines are lines")
+            << QByteArray("\r\n\r\nx\n\n") << QStringList {"", "", "x", ""};
+        QTest::newRow("last line without line end") << QByteArray("a\r\nlast") << QStringList {"a", "last"};
+        QTest::newRow("CR CR LF is two line ends") << QByteArray("a\r\r\nb") << QStringList {"a", "", "b"};
         QTest::newRow("invalid bytes read as U+FFFD") << QByteArray("a\xFF"
                                                                     "b\r\n")
-                                                      << QStringList{QString("a") + QChar(0xFFFD) + "b"};
+                                                      << QStringList {QString("a") + QChar(0xFFFD) + "b"};
         QTest::newRow("a UTF-16 mark is not recognised")
             << QByteArray("\xFF\xFEx\x00", 4)
-            << QStringList{QString(QChar(0xFFFD)) + QChar(0xFFFD) + "x" + QChar(0)};
+            << QStringList {QString(QChar(0xFFFD)) + QChar(0xFFFD) + "x" + QChar(0)};
         QTest::newRow("only the first byte-order mark is skipped")
-            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFz") << QStringList{QString(QChar(0xFEFF)) + "z"};
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFz") << QStringList {QString(QChar(0xFEFF)) + "z"};
         QTest::newRow("Cyrillic and a Latin look-alike")
-            << QByteArray("O\xD0\xB1\xD1\x83\xD0\xB2\xD1\x8C") << QStringList{QString::fromUtf8("Oбувь")};
-        QTest::newRow("nothing") << QByteArray() << QStringList{};
+            << QByteArray("O\xD0\xB1\xD1\x83\xD0\xB2\xD1\x8C") << QStringList {QString::fromUtf8("Oбувь")};
+        QTest::newRow("nothing") << QByteArray() << QStringList {};
     }
 
     void theReaderDecodesUtf8Only() {

@@ -66,10 +66,11 @@ private slots:
         QTest::addColumn<int>("database");
         QTest::addColumn<QStringList>("objects");
         QTest::newRow("men") << "men" << Datenbank::Mann
-                             << QStringList{"Allgemein", "Hemd/T-Shirt", "Hosen (Norm)", "Guertel", "Schuhe"};
+                             << QStringList {"Allgemein", "Hemd/T-Shirt", "Hosen (Norm)", "Guertel",
+                                             "Schuhe"};
         QTest::newRow("women") << "women" << Datenbank::Frau
-                               << QStringList{"Allgemein", "Hosen (Norm)", "Guertel", "Schuhe"};
-        QTest::newRow("children") << "children" << Datenbank::Kind << QStringList{"Allgemein", "Schuhe"};
+                               << QStringList {"Allgemein", "Hosen (Norm)", "Guertel", "Schuhe"};
+        QTest::newRow("children") << "children" << Datenbank::Kind << QStringList {"Allgemein", "Schuhe"};
     }
 
     void theGroupChoiceLoadsTheObjectsAndLocksTheRest() {
@@ -213,13 +214,13 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         const QString warning = "\nIhre Übersetzung wurde noch nicht gespeichert!";
         const QString question = "Soll das Programm wirklich beendet werden? ";
-        QTest::newRow("no result, exit button") << false << false << "button" << QStringList{question};
-        QTest::newRow("no result, exit menu item") << false << false << "menu" << QStringList{question};
+        QTest::newRow("no result, exit button") << false << false << "button" << QStringList {question};
+        QTest::newRow("no result, exit menu item") << false << false << "menu" << QStringList {question};
         QTest::newRow("unsaved result, close box")
-            << true << false << "close box" << QStringList{warning, question};
+            << true << false << "close box" << QStringList {warning, question};
         QTest::newRow("unsaved result, exit button")
-            << true << false << "button" << QStringList{warning, question};
-        QTest::newRow("saved result, close box") << true << true << "close box" << QStringList{question};
+            << true << false << "button" << QStringList {warning, question};
+        QTest::newRow("saved result, close box") << true << true << "close box" << QStringList {question};
     }
 
     void closingAsksAndClosesOnlyOnOk() {

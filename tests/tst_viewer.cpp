@@ -94,7 +94,7 @@ QString pipePath() {
 // A socket in the file system, as a server leaves it; nobody listens.
 bool makeSocket(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
-    sockaddr_un address{};
+    sockaddr_un address {};
     address.sun_family = AF_UNIX;
     if (size_t(name.size()) >= sizeof address.sun_path)
         return false;
@@ -287,9 +287,9 @@ private slots:
         w.responder.answerFile(DialogResult::OK, path);
         if (outcome != Outcome::Shown)
             w.responder.answerMessage(DialogResult::OK);
-            // A hang is the fault looked for here: the alarm ends the suite rather than leave it waiting. Qt
-            // Test's own watchdog does on Windows.
 #ifndef Q_OS_WIN
+        // A hang is the fault looked for here: the alarm ends the suite rather than leave it waiting. Qt
+        // Test's own watchdog does on Windows.
         alarm(120);
 #endif
         QElapsedTimer clock;
@@ -317,11 +317,11 @@ private slots:
             }
             break;
         case Outcome::AsItWas:
-            QCOMPARE(w.messageTexts(), QStringList{"Öffnen der Datenbank nicht möglich!"});
+            QCOMPARE(w.messageTexts(), QStringList {"Öffnen der Datenbank nicht möglich!"});
             QCOMPARE(w.p.textBoxDateiInhalt.Text(), QString("shown before"));
             break;
         case Outcome::OpenEmpty:
-            QCOMPARE(w.messageTexts(), QStringList{"Öffnen der Datenbank nicht möglich!"});
+            QCOMPARE(w.messageTexts(), QStringList {"Öffnen der Datenbank nicht möglich!"});
             QCOMPARE(w.p.textBoxDateiInhalt.Text(), QString(""));
             QCOMPARE(view->lineCount(), 1);
             break;
@@ -397,7 +397,9 @@ private slots:
         Window w;
         auto* view = qobject_cast<LineView*>(w.p.textBoxDateiInhalt.widget());
         bool failed = false;
-        view->read(file, [&failed] { failed = true; });
+        view->read(file, [&failed] {
+            failed = true;
+        });
         QVERIFY(w.readWhole());
         QVERIFY(!failed);
         QCOMPARE(view->lineCount(), 100'001);
@@ -442,7 +444,7 @@ private slots:
             w.responder.answerMessage(DialogResult::OK);
             user::choose(w.p.dateiÖffnenToolStripMenuItem);
             QVERIFY(w.readWhole());
-            QCOMPARE(w.messageTexts(), QStringList{"Öffnen der Datenbank nicht möglich!"});
+            QCOMPARE(w.messageTexts(), QStringList {"Öffnen der Datenbank nicht möglich!"});
             QVERIFY(viewerOpen(w.p));
             QCOMPARE(w.p.textBoxDateiInhalt.Text(), QString(""));
             QCOMPARE(view->lineCount(), 1);
@@ -451,7 +453,11 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         user::choose(w.p.dateiÖffnenToolStripMenuItem);
-        QVERIFY(QTest::qWaitFor([view] { return view->lineCount() > 100; }, 10'000));
+        QVERIFY(QTest::qWaitFor(
+            [view] {
+                return view->lineCount() > 100;
+            },
+            10'000));
         QVERIFY2(clock.elapsed() < 20'000, "the open command waited for the stalled read");
         QVERIFY(view->reading());
         QVERIFY(viewerOpen(w.p));
@@ -529,7 +535,7 @@ private slots:
         w.responder.answerMessage(DialogResult::OK);
         user::choose(w.p.dateiÖffnenToolStripMenuItem);
         QVERIFY(w.readWhole());
-        QCOMPARE(w.messageTexts(), QStringList{"Öffnen der Datenbank nicht möglich!"});
+        QCOMPARE(w.messageTexts(), QStringList {"Öffnen der Datenbank nicht möglich!"});
         QVERIFY(!w.p.textBoxDateiInhalt.Visible());
     }
 
@@ -544,12 +550,12 @@ private slots:
                 QSKIP("the file system holds no sparse file of 4 TiB");
         }
         // The reader refuses it before reading, rather than leave the system to end the program later.
-        QVERIFY_THROWS_EXCEPTION(IOException, StreamReader{path});
+        QVERIFY_THROWS_EXCEPTION(IOException, StreamReader {path});
         w.responder.answerFile(DialogResult::OK, path);
         w.responder.answerMessage(DialogResult::OK);
         user::choose(w.p.dateiÖffnenToolStripMenuItem);
         QVERIFY(w.readWhole());
-        QCOMPARE(w.messageTexts(), QStringList{"Öffnen der Datenbank nicht möglich!"});
+        QCOMPARE(w.messageTexts(), QStringList {"Öffnen der Datenbank nicht möglich!"});
         QVERIFY(!w.p.textBoxDateiInhalt.Visible());
     }
 
@@ -624,7 +630,7 @@ private slots:
         user::click(w.p.rButtonMann);
         w.responder.answerMessage(DialogResult::OK);
         user::choose(w.p.informationToolStripMenuItem);
-        QCOMPARE(w.messageTexts(), QStringList{"Öffnen der Datenbank nicht möglich!"});
+        QCOMPARE(w.messageTexts(), QStringList {"Öffnen der Datenbank nicht möglich!"});
         QCOMPARE(w.form.getDatenbankNummer(), 1);
         QVERIFY(!w.p.textBoxDateiInhalt.Visible());
         user::pick(w.p.cBoxObjektwahl, 4);
@@ -648,12 +654,12 @@ private slots:
         QTest::addColumn<QString>("contact");
         QTest::addColumn<QString>("thanks");
         QTest::newRow("German")
-            << "Information_DEU.txt" << 66 << QList<int>{7, 11, 47, 60} << 64
+            << "Information_DEU.txt" << 66 << QList<int> {7, 11, 47, 60} << 64
             << "\tFragen, Anregungen und Verbesserungsvorschläge richten Sie bitte an den, von "
                "dem Sie das Paket haben."
             << "\tVielen Dank für Ihr Feedback!";
         QTest::newRow("English")
-            << "Information_ENG.txt" << 64 << QList<int>{7, 11, 47, 58} << 63
+            << "Information_ENG.txt" << 64 << QList<int> {7, 11, 47, 58} << 63
             << "\tPlease send questions, suggestions and proposals for improvement to whoever "
                "gave you the package."
             << "\tThanks for your feedback!";

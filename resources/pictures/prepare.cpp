@@ -35,7 +35,7 @@ int main(int argc, char* argv[]) {
             return fail("not key=sizes: " + argument);
         const QString key = argument.left(equals);
         const QString path = ":/Mensurio.MyForm.resources/" + key;
-        ReadyPicture ready{storedPictureSize(path), {}};
+        ReadyPicture ready {storedPictureSize(path), {}};
         if (ready.storedSize.isEmpty())
             return fail("no picture is stored under " + key);
         for (const QString& size : argument.mid(equals + 1).split(',', Qt::SkipEmptyParts)) {

@@ -14,7 +14,7 @@
 // The memory the process holds resident, in bytes; -1 when the system does not say.
 #ifdef Q_OS_WIN
 inline qint64 residentBytes() {
-    PROCESS_MEMORY_COUNTERS counters{};
+    PROCESS_MEMORY_COUNTERS counters {};
     if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
         return -1;
     return qint64(counters.WorkingSetSize);

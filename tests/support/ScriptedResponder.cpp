@@ -11,10 +11,10 @@ ScriptedResponder::~ScriptedResponder() { setDialogResponder(nullptr); }
 void ScriptedResponder::answerMessage(DialogResult result) { answers_.push_back(result); }
 
 void ScriptedResponder::answerFile(DialogResult result, const QString& fileName) {
-    answers_.push_back(FileDialogAnswer{result, fileName});
+    answers_.push_back(FileDialogAnswer {result, fileName});
 }
 
-void ScriptedResponder::answerFailure(bool continueWorking) { answers_.push_back(Failure{continueWorking}); }
+void ScriptedResponder::answerFailure(bool continueWorking) { answers_.push_back(Failure {continueWorking}); }
 
 DialogResult ScriptedResponder::answerMessageBox(const MessageBoxCall& call) {
     messages << call;

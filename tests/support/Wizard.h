@@ -19,7 +19,7 @@ struct Translation {
 };
 
 // Men's shoes, EU 42 into US: 9.
-inline const Translation menShoes{"men", 4, 2, 5, 0};
+inline const Translation menShoes {"men", 4, 2, 5, 0};
 
 inline toolkit::RadioButton& groupButton(FormProbe& p, const QString& group) {
     if (group == "women")
@@ -58,7 +58,7 @@ inline void addLanguageRows() {
 struct Window {
     ScriptedResponder responder;
     MyForm form;
-    FormProbe p{form};
+    FormProbe p {form};
 
     explicit Window(const QDateTime& now = QDateTime(QDate(2017, 7, 9), QTime(14, 5, 33))) {
         toolkit::DateTime::setNowForTesting(now);
@@ -70,7 +70,11 @@ struct Window {
     // the read does not end within a minute.
     bool readWhole() {
         auto* view = qobject_cast<toolkit::LineView*>(p.textBoxDateiInhalt.widget());
-        return QTest::qWaitFor([view] { return !view->reading(); }, 60000);
+        return QTest::qWaitFor(
+            [view] {
+                return !view->reading();
+            },
+            60000);
     }
 
     QStringList messageTexts() const {

@@ -201,7 +201,7 @@ int main() {
     std::vector<IceConn> connections;
     std::string input;
     while (!closed && !ended) {
-        std::vector<pollfd> fds{{STDIN_FILENO, POLLIN, 0}};
+        std::vector<pollfd> fds {{STDIN_FILENO, POLLIN, 0}};
         for (int i = 0; i < count; ++i)
             fds.push_back({IceGetListenConnectionNumber(listeners[i]), POLLIN, 0});
         for (IceConn connection : connections)

@@ -60,7 +60,7 @@ int readFolder(const char* path, void* entries, fuse_fill_dir_t fill, off_t, fus
     if (std::strcmp(path, "/") != 0)
         return -ENOENT;
     for (const char* name : {".", "..", fileName})
-        fill(entries, name, nullptr, 0, fuse_fill_dir_flags{});
+        fill(entries, name, nullptr, 0, fuse_fill_dir_flags {});
     return 0;
 }
 
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     stallSeconds = failing ? 0 : std::atof(argv[3]);
     if (argc > 4)
         atOnce = std::atoll(argv[4]);
-    fuse_operations operations{};
+    fuse_operations operations {};
     operations.getattr = getAttributes;
     operations.readdir = readFolder;
     operations.open = openFile;

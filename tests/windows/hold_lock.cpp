@@ -10,7 +10,7 @@ int wmain(int argc, wchar_t* argv[]) {
     const HANDLE file =
         CreateFileW(argv[1], GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    OVERLAPPED whole{};
+    OVERLAPPED whole {};
     if (file == INVALID_HANDLE_VALUE ||
         !LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
         return 1;

@@ -12,11 +12,11 @@ namespace toolkit {
 
 // The named colours the window uses, with the values the platform gives them.
 namespace Color {
-inline const QColor White{255, 255, 255};
-inline const QColor WhiteSmoke{245, 245, 245};
-inline const QColor LightBlue{173, 216, 230};
-inline const QColor Transparent{0, 0, 0, 0};
-inline const QColor ControlLight{227, 227, 227};
+inline const QColor White {255, 255, 255};
+inline const QColor WhiteSmoke {245, 245, 245};
+inline const QColor LightBlue {173, 216, 230};
+inline const QColor Transparent {0, 0, 0, 0};
+inline const QColor ControlLight {227, 227, 227};
 } // namespace Color
 
 enum class FontStyle { Regular = 0, Bold = 1 };

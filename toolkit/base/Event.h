@@ -55,7 +55,9 @@ void runFromEventLoop(const std::function<void()>& call);
 // loop, where a failure must stop.
 inline std::function<void()> raiseFromEventLoop(Object* sender, Event<>& event) {
     return [sender, &event] {
-        runFromEventLoop([sender, &event] { event.Raise(sender); });
+        runFromEventLoop([sender, &event] {
+            event.Raise(sender);
+        });
     };
 }
 

@@ -95,9 +95,9 @@ QPalette lightPalette() {
 
 // Fusion in its light colours, with the menu strip drawn plain and the focus ring of Form's keyboard cues.
 class Style : public QProxyStyle {
-    static inline const QColor radioOutline{64, 64, 64};
-    static inline const QColor radioOutlineDisabled{128, 128, 128};
-    static inline const QColor radioPressed{224, 224, 224};
+    static inline const QColor radioOutline {64, 64, 64};
+    static inline const QColor radioOutlineDisabled {128, 128, 128};
+    static inline const QColor radioPressed {224, 224, 224};
 
 public:
     Style() : QProxyStyle(QStringLiteral("Fusion")) {}

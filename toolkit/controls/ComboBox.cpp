@@ -108,7 +108,11 @@ protected:
     void hidePopup() override {
         QComboBox::hidePopup();
         QMetaObject::invokeMethod(
-            this, [this] { forgetHighlight(); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                forgetHighlight();
+            },
+            Qt::QueuedConnection);
     }
 
     // A closed QComboBox takes the next entry on an arrow key, a typed letter or a turn of the wheel, and

@@ -31,7 +31,7 @@ public:
         explicit ObjectCollection(ComboBox& owner) : owner_(owner) {}
         ComboBox& owner_;
     };
-    ObjectCollection Items{*this};
+    ObjectCollection Items {*this};
 
     void setDropDownStyle(ComboBoxStyle style);
     int SelectedIndex() const;

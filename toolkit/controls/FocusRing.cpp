@@ -23,8 +23,9 @@ public:
     FocusRing(QWidget* window, RingAround around) : QFocusFrame(window), window_(window), around_(around) {
         hide();
         qApp->installEventFilter(this);
-        QObject::connect(qApp, &QApplication::focusChanged, this,
-                         [this](QWidget*, QWidget* now) { follow(now); });
+        QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            follow(now);
+        });
         follow(QApplication::focusWidget());
     }
 

@@ -108,7 +108,9 @@ protected:
         if (!loaded_ && !event->spontaneous()) {
             loaded_ = true;
             owner_.orderTabStops();
-            runFromEventLoop([this] { owner_.Load.Raise(&owner_); });
+            runFromEventLoop([this] {
+                owner_.Load.Raise(&owner_);
+            });
             owner_.focusFirstTabStop();
         }
         QWidget::showEvent(event);
@@ -235,9 +237,12 @@ void Form::fitInto(const QScreen& screen) {
 std::vector<Control*> Form::tabStops() const {
     std::vector<Control*> stops;
     std::copy_if(Controls.controls_.begin(), Controls.controls_.end(), std::back_inserter(stops),
-                 [](const Control* control) { return control->widget()->focusPolicy() != Qt::NoFocus; });
-    std::stable_sort(stops.begin(), stops.end(),
-                     [](const Control* a, const Control* b) { return a->TabIndex() < b->TabIndex(); });
+                 [](const Control* control) {
+                     return control->widget()->focusPolicy() != Qt::NoFocus;
+                 });
+    std::stable_sort(stops.begin(), stops.end(), [](const Control* a, const Control* b) {
+        return a->TabIndex() < b->TabIndex();
+    });
     return stops;
 }
 

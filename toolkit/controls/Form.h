@@ -34,7 +34,7 @@ public:
         Form& owner_;
         std::vector<Control*> controls_;
     };
-    ControlCollection Controls{*this};
+    ControlCollection Controls {*this};
 
     // A fixed frame: the user cannot resize the window.
     void setClientSize(int width, int height);
@@ -69,7 +69,7 @@ private:
     void focusFirstTabStop();
 
     std::unique_ptr<Window> window_;
-    QSize autoScaleDimensions_{6, 13};
+    QSize autoScaleDimensions_ {6, 13};
     bool placed_ = false;
     bool maximizeBox_ = true;
 };

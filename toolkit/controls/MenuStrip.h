@@ -25,7 +25,7 @@ public:
         explicit ItemCollection(MenuStrip& owner) : owner_(owner) {}
         MenuStrip& owner_;
     };
-    ItemCollection Items{*this};
+    ItemCollection Items {*this};
 
     // A menu strip keeps a text but does not display it.
     QString Text() const { return text_; }

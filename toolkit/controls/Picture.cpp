@@ -29,8 +29,9 @@ QImage Picture::decoded(QSize size) const {
     if (isNull())
         return {};
     if (cache_.size() != size) {
-        const auto made = std::find_if(ready_.cbegin(), ready_.cend(),
-                                       [size](const QImage& copy) { return copy.size() == size; });
+        const auto made = std::find_if(ready_.cbegin(), ready_.cend(), [size](const QImage& copy) {
+            return copy.size() == size;
+        });
         cache_ = made != ready_.cend() ? *made : decodeStoredPicture(path_, size);
     }
     return cache_;

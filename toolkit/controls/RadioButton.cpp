@@ -25,7 +25,9 @@ protected:
         if (isChecked())
             return;
         if (RadioButton* previous = checkedSiblingOf(this))
-            runFromEventLoop([previous] { previous->setChecked(false); });
+            runFromEventLoop([previous] {
+                previous->setChecked(false);
+            });
         setChecked(true);
     }
 

@@ -25,7 +25,7 @@ public:
         explicit ItemCollection(ToolStripMenuItem& owner) : owner_(owner) {}
         ToolStripMenuItem& owner_;
     };
-    ItemCollection DropDownItems{*this};
+    ItemCollection DropDownItems {*this};
 
     QString Text() const;
     void setText(const QString& text);

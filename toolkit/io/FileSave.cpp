@@ -144,8 +144,9 @@ QString randomName(const QString& prefix) {
 bool isCopyName(const QString& name, const QString& prefix) {
     if (name.size() != prefix.size() + randomLetters || !name.startsWith(prefix))
         return false;
-    return std::all_of(name.begin() + prefix.size(), name.end(),
-                       [](QChar c) { return QLatin1String(letters).contains(c); });
+    return std::all_of(name.begin() + prefix.size(), name.end(), [](QChar c) {
+        return QLatin1String(letters).contains(c);
+    });
 }
 
 } // namespace
@@ -325,7 +326,9 @@ bool placeNewFile(FileSave::Target& target) {
                        ? files.nameCopy(target.folder, target.copy, target.name)
                        : files.placeNew(target.folder, target.copyName, target.name, target.copy);
         },
-        [](const Status& refused) { return refused.failure == Failure::InUse; });
+        [](const Status& refused) {
+            return refused.failure == Failure::InUse;
+        });
     if (placed.failure == Failure::Exists)
         return false;
     check(placed, target.path, "create");
@@ -360,8 +363,12 @@ bool placeOverOldFile(FileSave::Target& target) {
     if (!exchanged) {
         const QString aside = randomName(target.copyPrefix);
         Status replaced = triedAgain(
-            [&] { return files.replace(target.folder, target.copyName, target.name, aside, target.copy); },
-            [](const Status& refused) { return refused.failure == Failure::InUse; });
+            [&] {
+                return files.replace(target.folder, target.copyName, target.name, aside, target.copy);
+            },
+            [](const Status& refused) {
+                return refused.failure == Failure::InUse;
+            });
         if (replaced.failure == Failure::InUse)
             return false;
         FileFacts old;
@@ -378,7 +385,9 @@ bool placeOverOldFile(FileSave::Target& target) {
                     oldBack = !moved && files.placeNew(target.folder, aside, target.name, none);
                     return oldBack ? Status() : moved;
                 },
-                [](const Status&) { return true; });
+                [](const Status&) {
+                    return true;
+                });
             if (oldBack)
                 return false;
             if (placed) {

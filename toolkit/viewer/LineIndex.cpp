@@ -41,7 +41,7 @@ LineIndex::Found LineIndex::Scanner::scan(const char* text, qsizetype available,
             longest_ = line_;
         }
         if (end - start_ >= longLineBytes)
-            found.longLines.push_back(LongSpan{line_, Span{start_, end, next}});
+            found.longLines.push_back(LongSpan {line_, Span {start_, end, next}});
         ++line_;
         if (line_ % blockLines == 0)
             found.blockStarts.push_back(next);
@@ -107,7 +107,7 @@ void LineIndex::add(Found found) {
         longLines_.pop_back();
     }
     const auto keep = [&](const LongSpan& each) {
-        LongLine line{each.line, each.span, {}};
+        LongLine line {each.line, each.span, {}};
         if (each.line == lastBefore)
             line.chunkUnits = std::move(lastUnits);
         longLines_.push_back(std::move(line));
@@ -117,7 +117,7 @@ void LineIndex::add(Found found) {
     const qsizetype last = found.lines - 1;
     const qsizetype end = found.scanned;
     if (end - found.lastStart >= longLineBytes)
-        keep(LongSpan{last, Span{found.lastStart, end, end}});
+        keep(LongSpan {last, Span {found.lastStart, end, end}});
     blockStarts_.insert(blockStarts_.end(), found.blockStarts.begin(), found.blockStarts.end());
     textStart_ = found.textStart;
     size_ = end;
@@ -142,9 +142,10 @@ LineIndex::Span LineIndex::span(qsizetype line) const {
         current = lastLine_ + 1;
         at = lastSpan_.next;
     }
-    auto longLine =
-        std::lower_bound(longLines_.begin(), longLines_.end(), current,
-                         [](const LongLine& each, qsizetype number) { return each.line < number; });
+    auto longLine = std::lower_bound(longLines_.begin(), longLines_.end(), current,
+                                     [](const LongLine& each, qsizetype number) {
+                                         return each.line < number;
+                                     });
     Span found;
     for (;; ++current) {
         if (longLine != longLines_.end() && longLine->line == current) {
@@ -152,7 +153,7 @@ LineIndex::Span LineIndex::span(qsizetype line) const {
             ++longLine;
         } else {
             const qsizetype end = findLineEnd(text, at, size);
-            found = Span{at, end, end < size ? end + lineEndLength(text, end, size) : size};
+            found = Span {at, end, end < size ? end + lineEndLength(text, end, size) : size};
         }
         if (current == line)
             break;
@@ -189,9 +190,10 @@ QString LineIndex::plainText(const QByteArray& bytes, qsizetype start, qsizetype
 }
 
 const LineIndex::LongLine* LineIndex::longLine(qsizetype line) const {
-    const auto found =
-        std::lower_bound(longLines_.begin(), longLines_.end(), line,
-                         [](const LongLine& each, qsizetype number) { return each.line < number; });
+    const auto found = std::lower_bound(longLines_.begin(), longLines_.end(), line,
+                                        [](const LongLine& each, qsizetype number) {
+                                            return each.line < number;
+                                        });
     return found != longLines_.end() && found->line == line ? &*found : nullptr;
 }
 
@@ -291,13 +293,13 @@ TextPosition LineIndex::plainPosition(qsizetype offset) const {
     const qsizetype length = found.end - found.start;
     const LongLine* kept = longLine(line);
     if (!kept)
-        return TextPosition{line, utf8Advance(data, length, units)};
+        return TextPosition {line, utf8Advance(data, length, units)};
     countChunks(*kept, length / chunkBytes + 1);
     const qsizetype chunk = below(kept->chunkUnits, units);
     const qsizetype from = chunkStart(*kept, std::min(chunk, qsizetype(kept->chunkUnits.size()) - 2));
     const qsizetype before =
         kept->chunkUnits[size_t(std::min(chunk, qsizetype(kept->chunkUnits.size()) - 2))];
-    return TextPosition{line, from + utf8Advance(data + from, length - from, units - before)};
+    return TextPosition {line, from + utf8Advance(data + from, length - from, units - before)};
 }
 
 } // namespace toolkit

@@ -88,7 +88,7 @@ public:
     qsizetype lineLength(qsizetype line) const;
     const char* lineData(qsizetype line) const { return bytes_.constData() + span(line).start; }
     qsizetype longestLine() const { return longest_; }
-    TextPosition endOf(qsizetype line) const { return TextPosition{line, lineLength(line)}; }
+    TextPosition endOf(qsizetype line) const { return TextPosition {line, lineLength(line)}; }
     TextPosition end() const { return endOf(count_ - 1); }
     qsizetype byteOffset(TextPosition position) const { return span(position.line).start + position.column; }
     // The text between two places with every line end read as "\n".

@@ -363,8 +363,8 @@ std::pair<TextPosition, TextPosition> LineLayout::itemAt(TextPosition position, 
     const qsizetype from = items.isAtBoundary() ? items.position() : items.toPreviousBoundary();
     items.setPosition(unit);
     const qsizetype to = items.toNextBoundary();
-    return {TextPosition{position.line, found.columnAt(int(std::max<qsizetype>(0, from)))},
-            TextPosition{position.line, found.columnAt(int(to < 0 ? text.size() : to))}};
+    return {TextPosition {position.line, found.columnAt(int(std::max<qsizetype>(0, from)))},
+            TextPosition {position.line, found.columnAt(int(to < 0 ? text.size() : to))}};
 }
 
 int LineLayout::barMaximum(qsizetype lastTop) {

@@ -143,7 +143,10 @@ void LineView::read(UserFile& source, std::function<void()> failed) {
     updateScrollBars();
     viewport()->update();
     reading_ = std::make_unique<Reading>(
-        std::move(file), size, [this](LineIndex::Found found) { arrived(std::move(found)); },
+        std::move(file), size,
+        [this](LineIndex::Found found) {
+            arrived(std::move(found));
+        },
         [this, failed = std::move(failed)] {
             // Called from the reading itself, which goes once the call has returned.
             reading_.release()->deleteLater();
@@ -273,7 +276,7 @@ TextPosition LineView::positionAt(QPoint point) const {
         return TextPosition();
     if (line >= lineCount())
         return index_.end();
-    return TextPosition{line, layout_.columnAt(line, qreal(point.x()) - margin, scrollX())};
+    return TextPosition {line, layout_.columnAt(line, qreal(point.x()) - margin, scrollX())};
 }
 
 bool LineView::event(QEvent* event) {
@@ -511,27 +514,27 @@ TextPosition LineView::moved(TextPosition from, Motion motion) const {
     const qsizetype last = lineCount() - 1;
     const qsizetype length = index_.lineLength(from.line);
     const auto atPreferredX = [this](qsizetype line) {
-        return TextPosition{line, layout_.columnAtContentX(line, preferredX_)};
+        return TextPosition {line, layout_.columnAtContentX(line, preferredX_)};
     };
     switch (motion) {
     case Motion::NextChar:
     case Motion::NextWord:
         if (from.column < length)
-            return TextPosition{from.line,
-                                layout_.step(from, true,
-                                             motion == Motion::NextChar ? QTextLayout::SkipCharacters
-                                                                        : QTextLayout::SkipWords)};
-        return from.line < last ? TextPosition{from.line + 1, 0} : from;
+            return TextPosition {from.line,
+                                 layout_.step(from, true,
+                                              motion == Motion::NextChar ? QTextLayout::SkipCharacters
+                                                                         : QTextLayout::SkipWords)};
+        return from.line < last ? TextPosition {from.line + 1, 0} : from;
     case Motion::PreviousChar:
     case Motion::PreviousWord:
         if (from.column > 0)
-            return TextPosition{from.line,
-                                layout_.step(from, false,
-                                             motion == Motion::PreviousChar ? QTextLayout::SkipCharacters
-                                                                            : QTextLayout::SkipWords)};
+            return TextPosition {from.line,
+                                 layout_.step(from, false,
+                                              motion == Motion::PreviousChar ? QTextLayout::SkipCharacters
+                                                                             : QTextLayout::SkipWords)};
         return from.line > 0 ? index_.endOf(from.line - 1) : from;
     case Motion::NextLine:
-        return from.line < last ? atPreferredX(from.line + 1) : TextPosition{from.line, length};
+        return from.line < last ? atPreferredX(from.line + 1) : TextPosition {from.line, length};
     case Motion::PreviousLine:
         return from.line > 0 ? atPreferredX(from.line - 1) : TextPosition();
     case Motion::NextPage:
@@ -539,9 +542,9 @@ TextPosition LineView::moved(TextPosition from, Motion motion) const {
     case Motion::PreviousPage:
         return atPreferredX(std::max<qsizetype>(0, from.line - rowsOnScreen()));
     case Motion::StartOfLine:
-        return TextPosition{from.line, 0};
+        return TextPosition {from.line, 0};
     case Motion::EndOfLine:
-        return TextPosition{from.line, length};
+        return TextPosition {from.line, length};
     case Motion::StartOfText:
         return TextPosition();
     case Motion::EndOfText:

@@ -131,7 +131,7 @@ private:
     void hideProgress();
 
     LineIndex index_;
-    LineLayout layout_{index_};
+    LineLayout layout_ {index_};
 
     TextPosition anchor_;
     TextPosition caret_;

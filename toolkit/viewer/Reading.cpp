@@ -45,7 +45,11 @@ Reading::Reading(platform::Descriptor file, qint64 size, std::function<void(Line
             Reading* receiver = shared->receiver;
             if (receiver)
                 QMetaObject::invokeMethod(
-                    receiver, [receiver, call = std::move(call)] { call(receiver); }, Qt::QueuedConnection);
+                    receiver,
+                    [receiver, call = std::move(call)] {
+                        call(receiver);
+                    },
+                    Qt::QueuedConnection);
             return receiver != nullptr;
         };
         const auto found = [](LineIndex::Found found) {
@@ -75,7 +79,9 @@ Reading::Reading(platform::Descriptor file, qint64 size, std::function<void(Line
             handOver(found(scanner.scan(data, got, true)));
         } catch (...) {
             // A read error, or no memory left for the index: no exception leaves the thread.
-            handOver([](Reading* receiver) { receiver->failed_(); });
+            handOver([](Reading* receiver) {
+                receiver->failed_();
+            });
         }
     };
     QThread* thread = QThread::create(std::move(work));

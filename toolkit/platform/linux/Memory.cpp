@@ -42,7 +42,7 @@ qint64 allocatableMemory() {
         statm.open(QIODevice::ReadOnly) ? statm.readAll().split(' ') : QList<QByteArray>();
     const qint64 pageSize = sysconf(_SC_PAGESIZE);
     for (const auto& [resource, usedField] : {std::pair(RLIMIT_AS, 0), std::pair(RLIMIT_DATA, 5)}) {
-        rlimit limit{};
+        rlimit limit {};
         if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
             continue;
         const qint64 used = pages.value(usedField).toLongLong() * pageSize;

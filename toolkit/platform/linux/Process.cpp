@@ -58,7 +58,9 @@ void startReadingFontConfiguration() {
     // fontconfig is thread-safe; Qt later finds the configuration loaded and reads only its own part.
     // Without a second thread Qt reads the configuration itself, as it always can.
     try {
-        fontConfigurationReader.thread = std::thread([] { FcInit(); });
+        fontConfigurationReader.thread = std::thread([] {
+            FcInit();
+        });
     } catch (const std::system_error&) {
     }
 }

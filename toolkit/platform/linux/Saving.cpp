@@ -142,7 +142,7 @@ public:
         QByteArray target(PATH_MAX, '\0');
         const ssize_t size = ::readlink(procPathOf(file).constData(), target.data(), target.size());
         if (size < 0 || size == target.size())
-            return size < 0 ? lastError() : Status{Failure::Other, ENAMETOOLONG};
+            return size < 0 ? lastError() : Status {Failure::Other, ENAMETOOLONG};
         path = QFile::decodeName(target.left(size));
         return ok();
     }
@@ -209,7 +209,7 @@ public:
         if (copy &&
             (::fstat(fdOf(copy), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()))
             copy.close();
-        return copy ? ok() : Status{Failure::NotFound, ENOENT};
+        return copy ? ok() : Status {Failure::NotFound, ENOENT};
     }
 
     Status carryAccess(const Descriptor& old, const Descriptor& copy) override {
@@ -279,7 +279,7 @@ public:
 
     Status reserve(const Descriptor& file, qint64 size) override {
         // The user's limit on file sizes would stop a write half-way; fallocate does not look at it.
-        rlimit limit{};
+        rlimit limit {};
         if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
             rlim_t(size) > limit.rlim_cur)
             return {Failure::NoRoom, EFBIG};
@@ -390,7 +390,7 @@ public:
             from = note[0].toLongLong(&fromRead);
             count = note[1].toLongLong(&countRead);
         }
-        return fromRead && countRead ? ok() : Status{Failure::NotFound, ENODATA};
+        return fromRead && countRead ? ok() : Status {Failure::NotFound, ENODATA};
     }
 
     void clearExtension(const Folder&, const QString&, const Descriptor& file) override {

@@ -60,8 +60,8 @@ void offerNoResizeOrMaximize(QWidget& window) {
     constexpr std::uint32_t functionsGiven = 1, decorationsGiven = 2;
     constexpr std::uint32_t move = 4, minimize = 8, close = 32;
     constexpr std::uint32_t border = 2, title = 8, menu = 16, minimizeButton = 32;
-    const MotifHints hints{functionsGiven | decorationsGiven, move | minimize | close,
-                           border | title | menu | minimizeButton};
+    const MotifHints hints {functionsGiven | decorationsGiven, move | minimize | close,
+                            border | title | menu | minimizeButton};
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window.winId()), atom, atom, 32,
                         sizeof hints / 4, &hints);
     xcb_flush(connection);

@@ -101,7 +101,7 @@ Descriptor openDiskFile(const std::wstring& path, DWORD access, DWORD dispositio
         return Descriptor();
     Descriptor file(reinterpret_cast<Descriptor::Handle>(handle));
     // The path may have changed between the look and the open.
-    BY_HANDLE_FILE_INFORMATION information{};
+    BY_HANDLE_FILE_INFORMATION information {};
     DWORD error = ERROR_SUCCESS;
     if (GetFileType(handle) != FILE_TYPE_DISK)
         error = ERROR_BAD_FILE_TYPE;
@@ -129,7 +129,7 @@ QString errorText(DWORD error) {
 
 Descriptor openForReading(const QString& path, qint64& size) {
     Descriptor file = openDiskFile(diskPath(path), GENERIC_READ, OPEN_EXISTING);
-    LARGE_INTEGER length{};
+    LARGE_INTEGER length {};
     if (file && !GetFileSizeEx(handleOf(file), &length))
         file.close();
     if (!file) {

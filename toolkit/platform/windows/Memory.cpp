@@ -11,7 +11,7 @@ namespace toolkit::platform {
 // Windows grants no more than its commit limit, physical memory and page file together, so what is left
 // of that is what the program can still use, within what is left of its address space.
 qint64 allocatableMemory() {
-    MEMORYSTATUSEX status{};
+    MEMORYSTATUSEX status {};
     status.dwLength = sizeof status;
     if (!GlobalMemoryStatusEx(&status))
         return std::numeric_limits<qint64>::max();

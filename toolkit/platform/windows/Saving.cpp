@@ -82,11 +82,11 @@ Descriptor openToLook(const std::wstring& path) {
 }
 
 Status factsFrom(const Descriptor& file, FileFacts& facts) {
-    BY_HANDLE_FILE_INFORMATION information{};
+    BY_HANDLE_FILE_INFORMATION information {};
     if (!file || !GetFileInformationByHandle(handleOf(file), &information))
         return lastError();
     // The 128-bit id, since ReFS gives two files the same 64-bit index; older systems have only that.
-    FILE_ID_INFO id{};
+    FILE_ID_INFO id {};
     if (GetFileInformationByHandleEx(handleOf(file), FileIdInfo, &id, sizeof id))
         facts.id =
             QByteArray::number(qulonglong(id.VolumeSerialNumber)) + ':' +
@@ -102,7 +102,7 @@ Status factsFrom(const Descriptor& file, FileFacts& facts) {
 }
 
 OVERLAPPED at(qint64 offset) {
-    OVERLAPPED position{};
+    OVERLAPPED position {};
     position.Offset = DWORD(offset);
     position.OffsetHigh = DWORD(offset >> 32);
     return position;
@@ -200,7 +200,7 @@ public:
 
     QStringList namesIn(const Folder& folder, const QString& prefix) override {
         QStringList names;
-        WIN32_FIND_DATAW found{};
+        WIN32_FIND_DATAW found {};
         const HANDLE search = FindFirstFileW((entry(folder, prefix) + L'*').c_str(), &found);
         for (bool more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileW(search, &found))
             names << QString::fromWCharArray(found.cFileName);
@@ -224,7 +224,7 @@ public:
         copy = adopt(CreateFileW(entry(folder, name).c_str(), GENERIC_READ | READ_CONTROL,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-        BY_HANDLE_FILE_INFORMATION information{};
+        BY_HANDLE_FILE_INFORMATION information {};
         if (copy &&
             (GetFileType(handleOf(copy)) != FILE_TYPE_DISK ||
              !GetFileInformationByHandle(handleOf(copy), &information) ||
@@ -235,7 +235,7 @@ public:
     }
 
     Status carryAccess(const Descriptor& old, const Descriptor& copy) override {
-        FILE_BASIC_INFO basic{};
+        FILE_BASIC_INFO basic {};
         if (!GetFileInformationByHandleEx(handleOf(old), FileBasicInfo, &basic, sizeof basic))
             return lastError();
         // Read-only would keep the copy from being written; a read-only file is never replaced anyway.
@@ -269,7 +269,7 @@ public:
     // Only a lock another handle holds is worth waiting for; a file system without locks (WebDAV, some
     // cloud and FUSE drives) says so in one of three ways, and the save goes on without one there.
     Status tryLock(const Descriptor& file) override {
-        OVERLAPPED whole{};
+        OVERLAPPED whole {};
         if (LockFileEx(handleOf(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, everyByte,
                        everyByte, &whole))
             return ok();
@@ -280,11 +280,11 @@ public:
             error == ERROR_CALL_NOT_IMPLEMENTED)
             return {Failure::NoLocks, long(error)};
         const Status refused = failed(error);
-        return refused.failure == Failure::HeldByAnother ? Status{Failure::Other, long(error)} : refused;
+        return refused.failure == Failure::HeldByAnother ? Status {Failure::Other, long(error)} : refused;
     }
 
     void unlock(const Descriptor& file) override {
-        OVERLAPPED whole{};
+        OVERLAPPED whole {};
         UnlockFileEx(handleOf(file), 0, everyByte, everyByte, &whole);
     }
 
@@ -303,7 +303,7 @@ public:
     }
 
     Status cut(const Descriptor& file, qint64 size) override {
-        LARGE_INTEGER to{};
+        LARGE_INTEGER to {};
         to.QuadPart = size;
         return checked(SetFilePointerEx(handleOf(file), to, nullptr, FILE_BEGIN) &&
                        SetEndOfFile(handleOf(file)));
@@ -314,12 +314,12 @@ public:
         if (const Status looked = facts(file, now); !looked || size <= now.size)
             return looked;
         // An allocation below the file's length would cut it, so only a file that grows reserves.
-        FILE_ALLOCATION_INFO allocation{};
+        FILE_ALLOCATION_INFO allocation {};
         allocation.AllocationSize.QuadPart = size;
         if (SetFileInformationByHandle(handleOf(file), FileAllocationInfo, &allocation, sizeof allocation))
             return ok();
         const Status refused = lastError();
-        return refused.failure == Failure::NoRoom ? refused : Status{Failure::Unsupported, refused.code};
+        return refused.failure == Failure::NoRoom ? refused : Status {Failure::Unsupported, refused.code};
     }
 
     QList<Range> holes(const Descriptor&, qint64) override { return {}; }
