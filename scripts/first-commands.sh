@@ -10,12 +10,14 @@ fail() {
     exit 1
 }
 # No test tool is there yet, so the window is shown on Qt's offscreen platform, found among the processes
-# (a minimal root has no pgrep), and ended once it has stayed up for a moment.
+# by its program file (a minimal root has no pgrep, and /proc shows the machine's other programs too), and
+# ended once it has stayed up for a moment.
+program=$PWD/build/mensurio
 window_process() {
-    local comm
-    for comm in /proc/[0-9]*/comm; do
-        if [[ "$(cat "$comm" 2>/dev/null)" == mensurio ]]; then
-            basename "$(dirname "$comm")"
+    local exe
+    for exe in /proc/[0-9]*/exe; do
+        if [[ "$(readlink "$exe" 2>/dev/null)" == "$program" ]]; then
+            basename "$(dirname "$exe")"
             return 0
         fi
     done
