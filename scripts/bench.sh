@@ -33,7 +33,7 @@ if [[ -z "${WAYLAND_DISPLAY:-}" ]]; then
     runtime=$(mktemp -d)
     socket="mensurio-bench-$$"
     start_weston "$runtime" "$socket" "$runtime/weston.log" || {
-        echo "bench: Weston did not open its socket within 10 s" >&2
+        echo "bench: Weston did not open its socket within 60 s" >&2
         exit 1
     }
     export XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket"
@@ -41,11 +41,15 @@ fi
 
 status=0
 if [[ -z "${DISPLAY:-}" ]]; then
-    if ! command -v xvfb-run >/dev/null; then
-        echo "bench: xvfb-run is missing, so start-up on X11 cannot be measured; scripts/install-deps.sh test installs it" >&2
+    if ! command -v Xvfb >/dev/null; then
+        echo "bench: Xvfb is missing, so start-up on X11 cannot be measured; scripts/install-deps.sh test installs it" >&2
         exit 1
     fi
-    xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" "$harness" "$@" || status=$?
+    # shellcheck source=tests/e2e/display.sh
+    source tests/e2e/display.sh
+    trap 'stop_weston; end_started_processes' EXIT
+    start_x_server -screen 0 1024x768x24 -dpi 96
+    DISPLAY=$x_display "$harness" "$@" || status=$?
 else
     "$harness" "$@" || status=$?
 fi

@@ -4,17 +4,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if [[ -z "${MENSURIO_IN_XVFB:-}" ]]; then
-    MENSURIO_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" "$0" "$@"
-fi
+# shellcheck source=tests/e2e/display.sh
+source tests/e2e/display.sh
+trap end_started_processes EXIT
+start_x_server -screen 0 1024x768x24 -dpi 96
+export DISPLAY=$x_display
 
 ./build/mensurio &
-program=$!
-trap 'kill "$program" 2>/dev/null || true' EXIT
 # shellcheck source=tests/e2e/input.sh
 source tests/e2e/input.sh
-window=$(wait_for_window mensurio 30)
-sleep 0.5
+window=$(wait_for_window mensurio 60)
+wait_until painted "$window"
 shot() { import -window "$window" "$1"; }
 pick() {
     click "$1" "$2"

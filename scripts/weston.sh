@@ -1,6 +1,6 @@
 # Sourced by the scripts that show the program on Wayland: start_weston RUNTIME SOCKET LOG starts a
 # headless Weston that serves SOCKET in the runtime folder RUNTIME, writing its log to LOG, and returns
-# once the socket is there, or fails after 10 s. weston_pid names it; the caller ends it.
+# once the socket is there, or fails after 60 s. weston_pid names it; the caller ends it.
 # shellcheck shell=bash
 start_weston() {
     local runtime=$1 socket=$2 log=$3
@@ -10,9 +10,9 @@ start_weston() {
     XDG_RUNTIME_DIR="$runtime" weston --backend=headless-backend.so --use-pixman --socket="$socket" \
         --width=1024 --height=768 --idle-time=0 --log="$log" </dev/null >/dev/null 2>&1 &
     weston_pid=$!
-    for _ in $(seq 100); do
+    local deadline=$((SECONDS + 60))
+    while ((SECONDS < deadline)) && kill -0 "$weston_pid" 2>/dev/null; do
         [[ -S "$runtime/$socket" ]] && return 0
-        kill -0 "$weston_pid" 2>/dev/null || break
         sleep 0.1
     done
     cat "$log" >&2 2>/dev/null || true

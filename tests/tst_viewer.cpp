@@ -15,11 +15,13 @@
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -30,6 +32,7 @@
 
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -105,6 +108,36 @@ bool makeSocket(const QString& path) {
     if (descriptor >= 0)
         close(descriptor);
     return bound;
+}
+
+// Why this user cannot mount the stalling file system here and unmount it again, or nothing. FUSE opens
+// /dev/fuse as the user, which a container may keep to root; a user's FUSE mount is unmounted through
+// fusermount3, which looks for it in /etc/mtab, and a minimal root has none.
+QString whyNoFuse() {
+    const int device = open("/dev/fuse", O_RDWR | O_CLOEXEC);
+    if (device < 0) {
+        return QString("this user cannot open /dev/fuse (%1), as in a container; CI, as root, can")
+            .arg(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    close(device);
+    if (geteuid() != 0 && access("/etc/mtab", R_OK) != 0)
+        return "fusermount3 unmounts a user's FUSE mount only through /etc/mtab, which this machine lacks; "
+               "CI, as root, unmounts it itself";
+    return {};
+}
+
+// Whether something is mounted on the folder, as the kernel lists this process's mounts.
+bool mountedOn(const QString& folder) {
+    QFile mounts("/proc/self/mountinfo");
+    if (!mounts.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray target = QFile::encodeName(QFileInfo(folder).canonicalFilePath());
+    for (const QByteArray& line : mounts.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() > 4 && fields[4] == target)
+            return true;
+    }
+    return false;
 }
 #endif
 
@@ -425,17 +458,36 @@ private slots:
         const QString stallingFs = qEnvironmentVariable("MENSURIO_STALLING_FS");
         if (stallingFs.isEmpty())
             QSKIP("needs FUSE; the suite's stalling-fs entry runs this");
+#ifndef Q_OS_WIN
+        if (const QString why = whyNoFuse(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+#endif
         QTemporaryDir mount;
         QProcess fileSystem;
         fileSystem.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        fileSystem.start(stallingFs, {mount.path(), "8000000", reads});
-        QVERIFY(fileSystem.waitForReadyRead(10'000));
-        QCOMPARE(fileSystem.readLine().trimmed(), QByteArray("mounted"));
-        const auto unmount = qScopeGuard([&] {
-            QProcess::execute("fusermount", {"-u", "-z", mount.path()});
-            fileSystem.kill();
-            fileSystem.waitForFinished();
+        bool mounted = false;
+        // The file system unmounts itself and ends once its input ends, as it does when this suite ends in
+        // any way; the row's window has gone by then.
+        const auto end = qScopeGuard([&] {
+            fileSystem.closeWriteChannel();
+            const bool ended = fileSystem.waitForFinished(60'000);
+            if (!ended) {
+                fileSystem.kill();
+                fileSystem.waitForFinished();
+            }
+            if (!mounted)
+                return;
+            QVERIFY2(ended, "the stalling file system did not end within 60 s of its input");
+            QVERIFY2(fileSystem.exitStatus() == QProcess::NormalExit && fileSystem.exitCode() == 0,
+                     "the stalling file system failed to unmount");
+#ifndef Q_OS_WIN
+            QVERIFY2(!mountedOn(mount.path()), "the stalling file system is still mounted");
+#endif
         });
+        fileSystem.start(stallingFs, {mount.path(), "8000000", reads});
+        QVERIFY(fileSystem.waitForReadyRead(60'000));
+        QCOMPARE(fileSystem.readLine().trimmed(), QByteArray("mounted"));
+        mounted = true;
 
         Window w;
         auto* view = qobject_cast<LineView*>(w.p.textBoxDateiInhalt.widget());

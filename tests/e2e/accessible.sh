@@ -16,7 +16,7 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 # Every accessible object of the program as a screen reader lists it:
 # role|name|state,state,...|the captions it is labelled by|x y width height in the window|its text
 accessible() {
-    timeout 20 /usr/bin/python3 - <<'EOF'
+    timeout 60 /usr/bin/python3 - <<'EOF'
 import pyatspi
 
 

@@ -6,6 +6,15 @@
 # calls those.
 # shellcheck shell=bash disable=SC2154
 
+# Runs COMMAND every tenth of a second until it succeeds, for at most 60 s, which a machine at a load of 30
+# still answers within. Usage: wait_until COMMAND...
+wait_until() {
+    local deadline=$((SECONDS + 60))
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.1
+    done
+}
 # Prints the first visible window of the class CLASS once there is one, or fails after SECONDS. Each look is
 # a search of its own, so a window that goes away while xdotool looks at it, as Wine's first start in a new
 # prefix maps and destroys windows of its own, only makes that look come up empty.
@@ -22,15 +31,16 @@ wait_for_window() {
     done
     return 1
 }
-# Waits until the window ID, the dialog a key has just closed, no longer shows, for at most 10 s, so that
-# the look for what comes after it does not find the dialog itself. Usage: wait_until_closed [ID]
+# Whether the process PID has ended.
+ended() { ! kill -0 "$1" 2>/dev/null; }
+# Whether the window ID shows more than one colour, as it does once the program has painted it.
+painted() { (($(import -window "$1" -format %k info: 2>/dev/null || echo 0) > 1)); }
+# Waits until the window ID, the dialog a key has just closed, no longer shows, so that the look for what
+# comes after it does not find the dialog itself. Usage: wait_until_closed [ID]
+hidden() { ! xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 wait_until_closed() {
     [[ -n "${1:-}" ]] || return 0
-    for _ in $(seq 100); do
-        xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable' || return 0
-        sleep 0.1
-    done
-    fail "the dialog did not close"
+    wait_until hidden "$1" || fail "the dialog did not close"
 }
 # The caption as the window manager reads it: empty, or absent, or the text given.
 expect_caption() {
@@ -45,10 +55,11 @@ expect_caption() {
 }
 # The program's visible windows. Wine's carry no process id, and the Wine script finds them by their class.
 program_windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null; }
-# The program's window besides its main window, which is the message box or dialog it shows.
+# The program's window besides its main window, which is the message box or dialog it shows, once there
+# is one.
 message_box() {
-    local id
-    for _ in $(seq 50); do
+    local id deadline=$((SECONDS + 60))
+    while ((SECONDS < deadline)); do
         for id in $(program_windows); do
             if [[ "$id" != "$window" ]]; then
                 echo "$id"
@@ -60,9 +71,10 @@ message_box() {
     return 1
 }
 # A dialog the program opened, once it is there and takes the keys.
+focused_on() { [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$1" ]]; }
 wait_for_dialog() {
     dialog=$(message_box) || fail "no $1"
-    sleep 0.3
+    wait_until focused_on "$dialog" || fail "the $1 never took the keys"
 }
 # The box belongs to the window, which the desktop keeps it over, and lies centred over it. Without a
 # window manager Qt places it as if the window had a frame, 10 px wide and 40 px high, around it.

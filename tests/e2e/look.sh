@@ -10,14 +10,16 @@ set -euo pipefail
 
 program=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
-if [[ -z "${MENSURIO_IN_XVFB:-}" ]]; then
-    MENSURIO_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" dbus-run-session -- "$0" "$@"
-fi
+# shellcheck source=tests/e2e/display.sh
+source "$here/display.sh"
 
 work=$(mktemp -d)
 pid=""
 bus=""
-trap 'kill $pid $bus 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'end_started_processes; rm -rf "$work"' EXIT
+start_x_server -screen 0 1024x768x24 -dpi 96
+export DISPLAY=$x_display
+start_session_bus
 cd "$work"
 export HOME="$work"
 
@@ -48,12 +50,15 @@ source "$here/accessible.sh"
 start_program() {
     env "${@:2}" LC_ALL=de_DE.UTF-8 "$program" &
     pid=$!
-    window=$(wait_for_window mensurio 30) || {
+    window=$(wait_for_window mensurio 60) || {
         echo "FAIL: no window for $1" >&2
         exit 1
     }
     xdotool windowfocus --sync "$window"
-    sleep 0.5
+    wait_until painted "$window" || {
+        echo "FAIL: the window for $1 was never painted" >&2
+        exit 1
+    }
 }
 start_program "the look"
 
@@ -189,7 +194,8 @@ check "the wheel over a closed list takes no entry" lacks_state "combo box" "Bek
 # The viewer's close button shows ControlLight: Datei, Information (the save menu is disabled).
 key Escape
 key alt Down Down Down Return
-sleep 0.5
+viewer_shows() { [[ "$(colour_at 200 300)" == "srgb(245,245,245)" ]]; }
+wait_until viewer_shows || true
 face "the viewer is open" 200 300 "srgb(245,245,245)"
 face "the viewer's close button is ControlLight" 235 371 "srgb(227,227,227)"
 check "Tab reaches the viewer" tab_to "text" "Dateiinhalt"
@@ -261,17 +267,18 @@ def spoken(event):
 
 
 pyatspi.Registry.registerEventListener(spoken, "object:state-changed:focused")
+print("listening", flush=True)
 pyatspi.Registry.start()
 PYTHON
 listener=$!
-sleep 1
+wait_until grep -qx listening "$work/focus-events" || check "the screen reader's listener started" false
 translate_men_shoes_eu_42_to_us
-sleep 0.5
+wait_until grep -q '^text|Notiz:|' "$work/focus-events" || true
 kill "$listener"
-stops=$(grep -v '^list item|\|^list|' "$work/focus-events" | cut -d'|' -f1,2 | uniq | tr '\n' ';')
+stops=$(grep -v -e '^list item|\|^list|' -e '^listening$' "$work/focus-events" | cut -d'|' -f1,2 | uniq | tr '\n' ';')
 check "the focus stops only at each step's control: $stops" is "$stops" \
     "radio button|Mann;combo box|Wählen Sie ein Objekt:;combo box|Bekanntes Maß:;combo box|Bekannte Größe:;combo box|Gesuchtes Maß:;push button|Übersetzen;text|Notiz:;"
-arrival=$(tail -n 1 "$work/focus-events")
+arrival=$(grep -v '^listening$' "$work/focus-events" | tail -n 1)
 check "the note box is spoken with the result as the focus arrives: $arrival" is "$arrival" "text|Notiz:|Gesuchte Größe: 9"
 focused=$(accessible | awk -F'|' '$3 ~ /(^|,)focused(,|$)/ { print $1 "|" $2 }' | tr '\n' ';')
 check "exactly one object reports the focus: $focused" is "$focused" "text|Notiz:;"
@@ -302,12 +309,15 @@ check "no name mixes Latin and Cyrillic letters in a word: $mixed" is "$mixed" "
 
 # A message box and a file dialog ring their focus as the window does, 2 px and at least 3:1, once the
 # keyboard is used: the box of message 5 from BEENDEN, its OK with the focus and with it on Cancel.
+# A dialog of the program's, once it takes the keys and shows what it holds.
+dialog_shown() {
+    if ! box=$(message_box) || ! wait_until focused_on "$box" || ! wait_until painted "$box"; then
+        echo "FAIL: no $1 that takes the keys" >&2
+        exit 1
+    fi
+}
 click 262 499
-box=$(for _ in $(seq 50); do
-    xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -v -x "$window" | head -n 1 && break
-    sleep 0.1
-done)
-sleep 0.5
+dialog_shown "message box"
 # The place of the object with this role and name, or of the focused one, in the box's window.
 in_box() {
     local relative
@@ -329,11 +339,7 @@ key Escape
 sleep 0.3
 # The open dialog: the file name field with the focus, and with it on the next control.
 key alt Down Return
-box=$(for _ in $(seq 50); do
-    xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -v -x "$window" | head -n 1 && break
-    sleep 0.1
-done)
-sleep 0.8
+dialog_shown "open dialog"
 import -window "$box" "$work/dialog-name.png"
 read -r x y w h < <(in_box "text" "")
 key Tab
@@ -387,7 +393,11 @@ cat >"$work/scales.sh" <<'SCALES'
 source "$2"
 display=${DISPLAY%.*}
 for screen in 0 1; do DISPLAY=$display.$screen openbox --sm-disable >/dev/null 2>&1 & done
-sleep 1
+# Once the window manager runs on a screen, it names its check window on the screen's root.
+managed() { xprop -display "$display.$1" -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+wait_until managed 0 && wait_until managed 1 || exit 1
+# The window manager gives a window it frames the extents of its frame.
+framed() { xprop -id "$1" _NET_FRAME_EXTENTS | grep -q ' = '; }
 for screen in 0 1; do
     export DISPLAY=$display.$screen
     size=$(xwininfo -root | awk '/Width/ { w = $NF } /Height/ { print w "x" $NF }')
@@ -400,8 +410,8 @@ for screen in 0 1; do
             xprop -root -remove RESOURCE_MANAGER
             QT_SCALE_FACTOR=$value LC_ALL=de_DE.UTF-8 "$1" &
         fi
-        window=$(wait_for_window mensurio 30)
-        sleep 0.5
+        window=$(wait_for_window mensurio 60)
+        wait_until framed "$window"
         xwininfo -id "$window" | awk -v what="$size $setting" '/Absolute upper-left X/ { x = $NF }
             /Absolute upper-left Y/ { y = $NF } /Width/ { w = $NF } /Height/ { h = $NF }
             END { print what, x, y, w, h }'
@@ -410,8 +420,8 @@ for screen in 0 1; do
     done
 done
 SCALES
-places=$(xvfb-run -a -s "-screen 0 1280x800x24 -screen 1 1920x1080x24 -dpi 96" \
-    bash "$work/scales.sh" "$program" "$here/input.sh" 2>/dev/null)
+start_x_server -screen 0 1280x800x24 -screen 1 1920x1080x24 -dpi 96
+places=$(DISPLAY=$x_display bash "$work/scales.sh" "$program" "$here/input.sh" 2>/dev/null)
 while read -r screen how value x y w h; do
     read -r sw sh <<<"${screen/x/ }"
     check "at $how $value on $screen the window lies on the screen: $x $y $w $h" \
@@ -428,13 +438,12 @@ command -v weston >/dev/null || check "weston is there; scripts/install-deps.sh 
 # shellcheck source=scripts/weston.sh
 source "$here/../../scripts/weston.sh"
 weston_pid=""
-trap 'kill $pid $bus $weston_pid 2>/dev/null || true; rm -rf "$work"' EXIT
 start_weston "$work/runtime" mensurio-look "$work/weston.log" || check "weston started" false
 XDG_RUNTIME_DIR="$work/runtime" WAYLAND_DISPLAY=mensurio-look QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1 \
     LC_ALL=de_DE.UTF-8 "$program" 2>"$work/wayland.log" &
 pid=$!
 press() {
-    timeout 20 /usr/bin/python3 - "$@" <<'EOF'
+    timeout 90 /usr/bin/python3 - "$@" <<'EOF'
 import sys
 import time
 
@@ -452,7 +461,8 @@ def find(node, role, name):
     return None
 
 
-for _ in range(100):
+deadline = time.monotonic() + 60
+while time.monotonic() < deadline:
     for app in pyatspi.Registry.getDesktop(0):
         if app is not None and app.name.lower() == "mensurio":
             button = find(app, pyatspi.ROLE_PUSH_BUTTON, sys.argv[1])

@@ -9,13 +9,15 @@ set -euo pipefail
 
 program=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
-if [[ -z "${MENSURIO_IN_XVFB:-}" ]]; then
-    MENSURIO_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" dbus-run-session -- "$0" "$@"
-fi
+# shellcheck source=tests/e2e/display.sh
+source "$here/display.sh"
 
 work=$(mktemp -d)
 pid="" bus="" watch=""
-trap 'kill $pid $bus $watch 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'end_started_processes; rm -rf "$work"' EXIT
+start_x_server -screen 0 1024x768x24 -dpi 96
+export DISPLAY=$x_display
+start_session_bus
 cd "$work"
 export HOME="$work"
 
@@ -41,9 +43,9 @@ LC_ALL=de_DE.UTF-8 "$program" &
 pid=$!
 # shellcheck source=tests/e2e/input.sh
 source "$here/input.sh"
-window=$(wait_for_window mensurio 30) || fail "no window"
+window=$(wait_for_window mensurio 60) || fail "no window"
 xdotool windowfocus --sync "$window"
-sleep 0.5
+wait_until painted "$window" || fail "the window was never painted"
 
 # What a screen reader finds: the viewer's text, and the role and name of what has the focus.
 cat >"$work/accessible.py" <<'EOF'
@@ -123,24 +125,15 @@ sleep 0.3
 before=$(cursors 0.2)
 
 key alt Down Return
-message_box() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -v "^$window\$" | head -n 1; }
-for _ in $(seq 50); do
-    [[ -n "$(message_box)" ]] && break
-    sleep 0.1
-done
-[[ -n "$(message_box)" ]] || fail "no open dialog"
-sleep 0.3
+wait_for_dialog "open dialog"
 xdotool type --delay 30 "$work/long-lines.txt"
 xdotool mousemove --window "$window" 200 300
-cursors 20 >"$work/cursors" &
+cursors 600 >"$work/cursors" &
 watch=$!
 xdotool key --clearmodifiers Return
 colour_at() { import -window "$window" -format "%[pixel:p{$1,$2}]" info:; }
-for _ in $(seq 150); do
-    [[ "$(colour_at 200 300)" == "srgb(245,245,245)" ]] && break
-    sleep 0.1
-done
-[[ "$(colour_at 200 300)" == "srgb(245,245,245)" ]] || fail "the viewer did not open"
+viewer_shows() { [[ "$(colour_at 200 300)" == "srgb(245,245,245)" ]]; }
+wait_until viewer_shows || fail "the viewer did not open"
 sleep 0.5
 kill "$watch"
 wait "$watch" 2>/dev/null || true
@@ -192,11 +185,8 @@ kill -0 "$pid" || fail "the program ended"
 
 # Escape, as a user presses it, closes the viewer and gives the focus back.
 key Escape
-for _ in $(seq 50); do
-    [[ "$(colour_at 200 300)" != "srgb(245,245,245)" ]] && break
-    sleep 0.1
-done
-[[ "$(colour_at 200 300)" != "srgb(245,245,245)" ]] || fail "Escape did not close the viewer"
+viewer_closed() { ! viewer_shows; }
+wait_until viewer_closed || fail "Escape did not close the viewer"
 sleep 0.3
 focusAfter=$(focused)
 [[ "$focusAfter" == "$focusBefore" ]] || fail "the focus went to $focusAfter, not back to $focusBefore"

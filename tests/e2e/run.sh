@@ -7,13 +7,14 @@ set -euo pipefail
 
 program=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
-if [[ -z "${MENSURIO_IN_XVFB:-}" ]]; then
-    MENSURIO_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" "$0" "$@"
-fi
+# shellcheck source=tests/e2e/display.sh
+source "$here/display.sh"
 
 work=$(mktemp -d)
 pid=""
-trap 'kill $pid 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'end_started_processes; rm -rf "$work"' EXIT
+start_x_server -screen 0 1024x768x24 -dpi 96
+export DISPLAY=$x_display
 cd "$work"
 export HOME="$work"
 
@@ -28,9 +29,9 @@ source "$here/input.sh"
 printf '* { background: rgb(255, 0, 0); }\n' >red.qss
 LC_ALL=de_DE.UTF-8 "$program" -reverse -qwindowtitle X -stylesheet red.qss -platform offscreen &
 pid=$!
-window=$(wait_for_window mensurio 30) || fail "no window"
+window=$(wait_for_window mensurio 60) || fail "no window"
 xdotool windowfocus --sync "$window"
-sleep 0.5
+wait_until painted "$window" || fail "the window was never painted"
 
 expect_caption "$window" "" "the window"
 grep -q '/qtbase_de\.qm$' "/proc/$pid/maps" || fail "Qt's German words were not loaded"
@@ -69,11 +70,8 @@ key alt Down Return
 wait_for_dialog "open dialog"
 xdotool type --delay 30 "$work/records.txt"
 key Return
-for _ in $(seq 50); do
-    [[ "$(colour_at 200 300)" == "srgb(245,245,245)" ]] && break
-    sleep 0.1
-done
-[[ "$(colour_at 200 300)" == "srgb(245,245,245)" ]] || fail "the viewer did not open: $(colour_at 200 300)"
+viewer_shows() { [[ "$(colour_at 200 300)" == "srgb(245,245,245)" ]]; }
+wait_until viewer_shows || fail "the viewer did not open: $(colour_at 200 300)"
 
 # A FIFO that nothing writes into: opening it in the viewer and extending it with a record both answer at
 # once with their message, where waiting for the other end would freeze the window for good.
@@ -96,11 +94,7 @@ key Return
 click 262 499
 expect_box_caption "" "message 5"
 key Return
-for _ in $(seq 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end"
+wait_until ended "$pid" || fail "the program did not end"
 wait "$pid" || fail "the program ended with an error"
 
 # The note goes into the first record only: a new translation empties the note box.

@@ -13,13 +13,15 @@ program=$(realpath "$1")
 session_manager=$(realpath "$2")
 row=$3
 here=$(dirname "$(realpath "$0")")
-if [[ -z "${MENSURIO_IN_XVFB:-}" ]]; then
-    MENSURIO_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" dbus-run-session -- "$0" "$@"
-fi
+# shellcheck source=tests/e2e/display.sh
+source "$here/display.sh"
 
 work=$(mktemp -d)
-pid="" bus="" manager=""
-trap 'kill $pid $manager $bus 2>/dev/null || true; rm -rf "$work"' EXIT
+pid="" bus=""
+trap 'end_started_processes; rm -rf "$work"' EXIT
+start_x_server -screen 0 1024x768x24 -dpi 96
+export DISPLAY=$x_display
+start_session_bus
 cd "$work"
 export HOME="$work"
 
@@ -35,24 +37,15 @@ source "$here/accessible.sh"
 
 mkfifo commands
 "$session_manager" <commands >manager.log &
-manager=$!
 exec 3>commands
-for _ in $(seq 100); do
-    grep -q '^SESSION_MANAGER=' manager.log && break
-    sleep 0.1
-done
+wait_until grep -q '^SESSION_MANAGER=' manager.log || true
 address=$(grep -m 1 '^SESSION_MANAGER=' manager.log) || fail "the session manager gave no address"
 export "${address?}"
 
 # What the program told the manager so far, one answer a line.
 answers() { grep -v '^SESSION_MANAGER=' manager.log || true; }
-wait_for_answer() {
-    for _ in $(seq 200); do
-        [[ $'\n'"$(answers)"$'\n' == *$'\n'"$1"$'\n'* ]] && return 0
-        sleep 0.1
-    done
-    fail "the session manager never got: $1"
-}
+answered() { [[ $'\n'"$(answers)"$'\n' == *$'\n'"$1"$'\n'* ]]; }
+wait_for_answer() { wait_until answered "$1" || fail "the session manager never got: $1"; }
 # A message box with no caption and the text given, as the window manager and a screen reader get it.
 expect_message() {
     wait_for_dialog "$1"
@@ -69,10 +62,10 @@ expect_question() {
 
 LC_ALL=de_DE.UTF-8 "$program" &
 pid=$!
-window=$(wait_for_window mensurio 30) || fail "no window"
+window=$(wait_for_window mensurio 60) || fail "no window"
 wait_for_answer registered
 xdotool windowfocus --sync "$window"
-sleep 0.5
+wait_until painted "$window" || fail "the window was never painted"
 
 translate_men_shoes_eu_42_to_us
 echo shutdown >&3
@@ -117,12 +110,12 @@ confirm)
 esac
 
 # The program ends on its own, without a further question.
-for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    others=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$window" || true)
-    [[ -z "$others" ]] || fail "the program asked again"
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end"
+# Ended, or fails the row once the program shows a window besides its main window.
+ended_without_asking() {
+    [[ -z "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$window" || true)" ]] ||
+        fail "the program asked again"
+    ended "$pid"
+}
+wait_until ended_without_asking || fail "the program did not end"
 wait "$pid" || fail "the program ended with an error"
 echo "1 passed, 0 failed"

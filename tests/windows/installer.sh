@@ -6,9 +6,8 @@
 # cancelled; Remove over the same build; a refusal in words. Usage: installer.sh
 # path/to/Mensurio-1.5-x64.msi path/to/mensurio_window_texts.exe
 set -euo pipefail
-if [[ -z "${MENSURIO_IN_XVFB:-}" ]]; then
-    MENSURIO_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" "$0" "$@"
-fi
+# shellcheck source=tests/e2e/display.sh
+source "$(dirname "$(realpath "$0")")/../e2e/display.sh"
 
 msi=$(realpath "$1")
 window_texts=$(realpath "$2")
@@ -19,7 +18,9 @@ work=$(mktemp -d)
 # A prefix of its own, so that nothing installed here stays behind for the other tests.
 export WINEPREFIX=$work/prefix
 installer="" manager=""
-trap 'kill $installer $manager 2>/dev/null || true; wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill $installer $manager 2>/dev/null || true; wineserver -k 2>/dev/null || true; end_started_processes; rm -rf "$work"' EXIT
+start_x_server -screen 0 1024x768x24 -dpi 96
+export DISPLAY=$x_display
 wine() { "$here/../../scripts/windows/wine.sh" "$@"; }
 fail() {
     echo "FAIL: $*" >&2

@@ -7,9 +7,8 @@ set -euo pipefail
 
 program=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
-if [[ -z "${MENSURIO_IN_XVFB:-}" ]]; then
-    MENSURIO_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" "$0" "$@"
-fi
+# shellcheck source=tests/e2e/display.sh
+source "$here/../e2e/display.sh"
 
 fail() {
     echo "FAIL: $*" >&2
@@ -24,7 +23,9 @@ work=$(mktemp -d)
 # A prefix of its own, whose Wine desktop is this X server's.
 export WINEPREFIX=$work/prefix
 pid="" manager=""
-trap 'kill $pid $manager 2>/dev/null || true; wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill $pid $manager 2>/dev/null || true; wineserver -k 2>/dev/null || true; end_started_processes; rm -rf "$work"' EXIT
+start_x_server -screen 0 1024x768x24 -dpi 96
+export DISPLAY=$x_display
 cd "$work"
 # Wine gives the keys to the window the window manager activates, as Windows does to a dialog it opens;
 # without one a dialog would never get them.
