@@ -76,4 +76,6 @@ int openAndCloseInViewer(int argc, char* argv[]);
 // slowest frame meanwhile and the memory it took, in MiB.
 int pasteFromViewer(int argc, char* argv[]);
 QList<Row> measureQuickSave(const Settings& settings);
+// Saves into a folder of 100,000 files and into one with 100,000 names planted where copies go.
+QList<Row> measureFolderSave(const Settings& settings);
 QList<Row> measureSectionReader(const Settings& settings, int argc, char** argv);

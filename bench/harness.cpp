@@ -205,7 +205,7 @@ int main(int argc, char* argv[]) {
     if (wanted("viewer"))
         rows += measureViewer(settings, folder);
     if (wanted("save"))
-        rows += measureQuickSave(settings);
+        rows += measureQuickSave(settings) + measureFolderSave(settings);
     if (wanted("reader"))
         rows += measureSectionReader(settings, argc, argv);
     return printTable(rows) ? 0 : 1;
