@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace toolkit;
@@ -464,6 +465,11 @@ private slots:
         const QString left = shared + "/.records.txt~leftover";
         writeBytes(left, "a copy a killed save left\r\n");
         chownTo(left, nobody, nogroup);
+        // As a killed save notes them on the file: its own copy, and here another user's name too.
+        const QByteArray note = "copies .records.txt~leftover/" + QFile::encodeName(names.last());
+        QCOMPARE(setxattr(QFile::encodeName(path).constData(), "user.mensurio.save", note.constData(),
+                          note.size(), 0),
+                 0);
 
         QElapsedTimer saving;
         saving.start();

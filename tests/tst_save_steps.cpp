@@ -106,14 +106,9 @@ private:
     }
 
 public:
-    Status open(const QString& path, bool readable, Descriptor& file) override {
-        return step("open", [&] {
-            return real.open(path, readable, file);
-        });
-    }
-    Status createThroughLink(const QString& path, Descriptor& file) override {
-        return step("createThroughLink", [&] {
-            return real.createThroughLink(path, file);
+    Status open(const QString& path, Opening how, Descriptor& file) override {
+        return step(how == Opening::ThroughLink ? "createThroughLink" : "open", [&] {
+            return real.open(path, how, file);
         });
     }
     Status pathOf(const Descriptor& file, QString& path) override {
@@ -127,20 +122,18 @@ public:
         });
     }
     Abilities abilities(const Folder& folder) override {
-        return plainNames ? Abilities {} : real.abilities(folder);
+        Abilities can = real.abilities(folder);
+        if (plainNames)
+            can.unnamedFiles = can.nameExchange = false;
+        return can;
     }
-    NameLimit nameLimit(const Folder& folder) override { return real.nameLimit(folder); }
     QStringList namesIn(const Folder& folder, const QString& prefix) override {
         return stopped ? QStringList() : real.namesIn(folder, prefix);
     }
-    Status makeUnnamedCopy(const Folder& folder, Descriptor& copy) override {
-        return step("makeUnnamedCopy", [&] {
-            return real.makeUnnamedCopy(folder, copy);
-        });
-    }
     Status makeCopy(const Folder& folder, const QString& name, Descriptor& copy) override {
-        copyNames << name;
-        return step("makeCopy", [&] {
+        if (!name.isEmpty())
+            copyNames << name;
+        return step(name.isEmpty() ? "makeUnnamedCopy" : "makeCopy", [&] {
             return real.makeCopy(folder, name, copy);
         });
     }
@@ -219,16 +212,15 @@ public:
             return real.factsIn(folder, name, facts);
         });
     }
-    Status nameCopy(const Folder& folder, const Descriptor& copy, const QString& name) override {
-        copyNames << name;
-        return step("nameCopy", [&] {
-            return real.nameCopy(folder, copy, name);
-        });
-    }
     Status placeNew(const Folder& folder, const QString& from, const QString& to, Descriptor& copy) override {
-        return step(from == aside ? "placeBack" : "placeNew", [&] {
-            return real.placeNew(folder, from, to, copy);
-        });
+        if (from.isEmpty())
+            copyNames << to;
+        return step(from.isEmpty()  ? "nameCopy"
+                    : from == aside ? "placeBack"
+                                    : "placeNew",
+                    [&] {
+                        return real.placeNew(folder, from, to, copy);
+                    });
     }
     Status exchange(const Folder& folder, const QString& a, const QString& b) override {
         return step("exchange", [&] {
@@ -253,21 +245,15 @@ public:
             return real.remove(folder, name);
         });
     }
-    Status markExtension(const Folder& folder, const QString& name, const Descriptor& file, qint64 from,
-                         qint64 count) override {
-        return step("markExtension", [&] {
-            return real.markExtension(folder, name, file, from, count);
+    Status readNote(const Descriptor& file, QByteArray& note) override {
+        return step("readNote", [&] {
+            return real.readNote(file, note);
         });
     }
-    Status findExtension(const Folder& folder, const QString& name, const Descriptor& file, qint64& from,
-                         qint64& count) override {
-        return step("findExtension", [&] {
-            return real.findExtension(folder, name, file, from, count);
+    Status writeNote(const Descriptor& file, const QByteArray& note) override {
+        return step(note.isEmpty() ? "clearNote" : "writeNote", [&] {
+            return real.writeNote(file, note);
         });
-    }
-    void clearExtension(const Folder& folder, const QString& name, const Descriptor& file) override {
-        if (!stopped)
-            real.clearExtension(folder, name, file);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "toolkit/io/FileSave.h"
 
 #include "toolkit/base/Exceptions.h"
+#include "toolkit/platform/BackOff.h"
 #include "toolkit/platform/Saving.h"
 
 #include <QDir>
@@ -10,7 +11,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
+#include <limits>
+#include <memory>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -22,6 +25,7 @@
 //   nothing is, and tried again under another name on a clash. The copy is written whole and synced,
 //   then takes the old file's place in one step, by exchanging the two names where the file system can,
 //   by a rename where not, and the folder is synced. So a failure at any step leaves the old file whole.
+//   A new file is placed only where nothing is, so that it never replaces one another program made.
 // - The copy carries the old file's access over first: owner, group, permissions, and the rest the system
 //   keeps (an ACL, extended attributes and flags; attributes and the security descriptor). Where that
 //   cannot be done, a copy would change who may read the file.
@@ -31,19 +35,24 @@
 //   takes the room first, keeps the bytes it overwrites to put them back, and gives back the blocks it took.
 // - An extension holds the file's exclusive lock from taking its length to its last byte, so that two
 //   instances add their records whole one after the other, and a failure cuts the file back to that
-//   length: it removes only its own bytes. It leaves a note on the file while it writes; the next
-//   extension finds the note of one that was killed and cuts its torn record away.
-// - A kill can leave a copy under its hidden name (between its naming and its place, or the old file once
-//   the names were exchanged), or, rewriting in place, the new record over the start of the old content.
-//   The next save of the file removes every hidden copy of it that its user owns and no save holds locked.
+//   length: it removes only its own bytes. A file that only takes appends (chattr +a) is extended too, but
+//   cannot be cut back: a failed extension there can leave part of its record.
+// - A save keeps a note on the file while it may leave something behind, always under the file's lock:
+//   an extension notes where it starts, how many bytes it adds and the first of them; a copy about to get
+//   a hidden name is named on the file and on the copy, so that whichever of the two a kill leaves under
+//   the file's name leads to the other. The next save acts on a note only where it describes this very
+//   file: it cuts a torn record away only where the file ends inside the record the note names, and it
+//   removes the one hidden name the note gives, if its user owns that file and no save holds it locked.
+//   A rewrite in place voids the note. So a save costs the same in a folder of any size, whatever others
+//   put there. Where the file system keeps no notes (FAT, exFAT), and where there is no file yet to carry
+//   one, the save looks for copies a killed save left by their names, as many as the folder holds.
 // - Another instance holds a record file's lock only for the milliseconds of one record; one that holds it
 //   for three seconds makes a locked file, and the save fails instead of freezing the window.
 // - A file another program holds open so that it cannot be replaced (Windows' sharing rules) is tried
 //   again for a moment, as virus scanners, indexers and sync clients hold a new file only briefly, and
 //   then rewritten in place, which such a program allows. A replacement that moves the old file away
 //   before the copy comes moves it to a hidden name, so that a copy that cannot follow leaves the old
-//   file to be put back. Where neither could be, the copy or the old file is moved into the empty name,
-//   a few times.
+//   file to be put back. Where neither could be, the copy or the old file is moved into the empty name.
 
 namespace toolkit {
 
@@ -64,29 +73,12 @@ void check(const Status& status, const QString& path, const char* what) {
         fail(path, what, status);
 }
 
-Status lockWithinThreeSeconds(FilePrimitives& files, const Descriptor& file) {
-    using namespace std::chrono;
-    const auto giveUp = steady_clock::now() + seconds(3);
-    for (auto pause = milliseconds(1);; pause = std::min(pause * 2, milliseconds(20))) {
-        const Status tried = files.tryLock(file);
-        if (tried.failure != Failure::HeldByAnother || steady_clock::now() >= giveUp)
-            return tried;
-        std::this_thread::sleep_for(pause);
-    }
-}
+// Another instance holds a record file's lock for one record; another program a file it scans for a moment.
+constexpr std::chrono::seconds lockPatience(3);
+constexpr std::chrono::seconds holdPatience(1);
 
-// A step tried again within about a second while it fails in a way that may pass, as another program's
-// brief hold does.
-template <typename Step, typename Passing>
-Status triedAgain(Step step, Passing mayPass) {
-    using namespace std::chrono;
-    Status done = step();
-    for (auto pause = milliseconds(50); !done && mayPass(done) && pause <= milliseconds(400); pause *= 2) {
-        std::this_thread::sleep_for(pause);
-        done = step();
-    }
-    return done;
-}
+bool heldByAnother(const Status& status) { return status.failure == Failure::HeldByAnother; }
+bool inUse(const Status& status) { return status.failure == Failure::InUse; }
 
 // An exclusive lock on an open file, let go when it ends. Where the file system has no locks, the save
 // goes on without one, as other programs there do.
@@ -98,7 +90,12 @@ public:
     ~Lock() { release(); }
 
     Status take() {
-        const Status taken = lockWithinThreeSeconds(files_, file_);
+        const Status taken = backOff(
+            lockPatience,
+            [this] {
+                return files_.tryLock(file_);
+            },
+            heldByAnother);
         held_ = bool(taken);
         return taken.failure == Failure::NoLocks ? Status() : taken;
     }
@@ -149,21 +146,93 @@ bool isCopyName(const QString& name, const QString& prefix) {
     });
 }
 
+// The note a save keeps on the file while it may leave something behind: the hidden names a copy and the
+// old file may be left under, or the extension under way. Read back, anything that is not exactly such a
+// note is none.
+struct Note {
+    QStringList copies;
+    // An extension: the length it starts from, how many bytes it adds, and the first of them.
+    qint64 from = -1;
+    qint64 count = 0;
+    QByteArray head;
+
+    static constexpr qsizetype headSize = 64;
+
+    static QByteArray ofCopies(const QStringList& names) { return "copies " + names.join('/').toUtf8(); }
+    static QByteArray ofExtension(qint64 from, const QByteArray& record) {
+        return "extending " + QByteArray::number(from) + ' ' + QByteArray::number(record.size()) + ' ' +
+               record.left(headSize).toHex();
+    }
+
+    static Note read(const QByteArray& text) {
+        Note note;
+        if (text.startsWith("copies ")) {
+            note.copies = QString::fromUtf8(text.mid(7)).split('/', Qt::SkipEmptyParts);
+            return note;
+        }
+        const QList<QByteArray> parts = text.split(' ');
+        if (parts.size() != 4 || parts[0] != "extending")
+            return note;
+        bool fromRead = false;
+        bool countRead = false;
+        const qint64 from = parts[1].toLongLong(&fromRead);
+        const qint64 count = parts[2].toLongLong(&countRead);
+        const QByteArray head = QByteArray::fromHex(parts[3]);
+        // Written back exactly as it was read, or it is no note of the save's; the end is never past the
+        // largest length.
+        if (!fromRead || !countRead || QByteArray::number(from) != parts[1] ||
+            QByteArray::number(count) != parts[2] || head.toHex() != parts[3] || from < 0 || count <= 0 ||
+            count > std::numeric_limits<qint64>::max() - from || head.size() != std::min(count, headSize))
+            return note;
+        note.from = from;
+        note.count = count;
+        note.head = head;
+        return note;
+    }
+    bool describesExtension() const { return from >= 0; }
+};
+
+// The new content before it takes the file's place: a file with no name, or one under a hidden name.
+// Whatever is under that name when it ends goes, unless the name has become the file's or holds what must
+// stay.
+class HiddenCopy {
+public:
+    HiddenCopy(FilePrimitives& files, const Folder& folder) : files_(files), folder_(folder) {}
+    HiddenCopy(const HiddenCopy&) = delete;
+    HiddenCopy& operator=(const HiddenCopy&) = delete;
+    ~HiddenCopy() {
+        // Windows removes no file that is open without sharing.
+        file.close();
+        if (!name.isEmpty())
+            files_.remove(folder_, name);
+    }
+    void keep() { name.clear(); }
+
+    Descriptor file;
+    QString name; // empty while the copy has no name in the folder
+
+private:
+    FilePrimitives& files_;
+    const Folder& folder_;
+};
+
 } // namespace
 
 struct FileSave::Target {
     FilePrimitives& files;
     Mode mode;
-    QString path;          // as the user picked it
-    Folder folder;         // where the file lies, at the end of its links
-    QString name;          // the file's own name in that folder
-    Descriptor file;       // the file appended to or replaced; none while there is no file
-    bool readable = false; // rewriting in place reads back the bytes it overwrites, to put them back
+    QString path;    // as the user picked it
+    Folder folder;   // where the file lies, at the end of its links
+    QString name;    // the file's own name in that folder
+    Descriptor file; // the file appended to or replaced; none while there is no file
+    Opening opening = Opening::ReadWrite;
+    FileFacts found;       // the file's, as it was found at its name
+    bool readable = false; // rewriting in place and repairing read the file
     bool created = false;  // made empty through a link by this save, and removed unless it is saved
-    Abilities abilities;
+    std::optional<Abilities> abilities; // worked out once a copy needs them
     QString copyPrefix;
-    Descriptor copy;  // the new content before it takes the file's place
-    QString copyName; // the copy's hidden name, empty while it has none in the folder
+    QString aside; // where a replacement that moves the old file away first moves it
+    std::unique_ptr<HiddenCopy> copy;
     bool done = false;
 
     Target(FilePrimitives& primitives, Mode saveMode, const QString& picked)
@@ -173,339 +242,449 @@ struct FileSave::Target {
     Target(const Target&) = delete;
     Target& operator=(const Target&) = delete;
     ~Target() {
-        // Windows removes no file that is open without sharing.
-        copy.close();
-        if (!copyName.isEmpty())
-            files.remove(folder, copyName);
+        copy.reset();
         FileFacts named;
         FileFacts made;
         if (created && !done && files.factsIn(folder, name, named) && files.facts(file, made) &&
             named.id == made.id)
             files.remove(folder, name);
     }
+
+    Abilities& can() {
+        if (!abilities)
+            abilities = files.abilities(folder);
+        return *abilities;
+    }
+    const QString& prefix() {
+        if (copyPrefix.isEmpty())
+            copyPrefix = copyPrefixOf(name, can().names);
+        return copyPrefix;
+    }
 };
 
 namespace {
 
+using Target = FileSave::Target;
+
 // A copy a save left when it was killed holds no lock any more; one that another instance is putting in
 // place right now holds its lock, and stays. Other users' files under such names are never touched.
-void removeLeftCopies(FileSave::Target& target) {
-    FilePrimitives& files = target.files;
-    for (const QString& name : files.namesIn(target.folder, target.copyPrefix)) {
-        Descriptor left;
-        if (!isCopyName(name, target.copyPrefix) || !files.openLeftCopy(target.folder, name, left))
-            continue;
-        const Status locked = files.tryLock(left);
-        FileFacts opened;
-        FileFacts named;
-        if ((locked || locked.failure == Failure::NoLocks) && files.facts(left, opened) &&
-            files.factsIn(target.folder, name, named) && opened.id == named.id)
-            files.remove(target.folder, name);
-    }
-}
-
-// Finds the folder and the name of the file the path opened, or of the one it would create.
-void locate(FileSave::Target& target) {
-    FilePrimitives& files = target.files;
-    QString real = QFileInfo(target.path).absoluteFilePath();
-    if (target.file)
-        check(files.pathOf(target.file, real), target.path, "open");
-    real = QDir::cleanPath(real);
-    const qsizetype slash = real.lastIndexOf('/');
-    target.name = real.mid(slash + 1);
-    check(files.openFolder(slash == 0 ? QString("/") : real.left(slash), target.folder), target.path, "open");
+void removeLeftCopy(Target& t, const QString& name) {
+    FilePrimitives& files = t.files;
+    Descriptor left;
+    if (!isCopyName(name, t.prefix()) || !files.openLeftCopy(t.folder, name, left))
+        return;
+    const Status locked = files.tryLock(left);
     FileFacts opened;
     FileFacts named;
-    // The links changed between the open and the look at them.
-    if (target.file && (!files.facts(target.file, opened) ||
-                        !files.factsIn(target.folder, target.name, named) || opened.id != named.id))
-        fail(target.path, "open", "its links changed meanwhile");
-    target.abilities = files.abilities(target.folder);
-    target.copyPrefix = copyPrefixOf(target.name, files.nameLimit(target.folder));
+    if ((locked || locked.failure == Failure::NoLocks) && files.facts(left, opened) &&
+        files.factsIn(t.folder, name, named) && opened.id == named.id)
+        files.remove(t.folder, name);
+}
+
+void removeCopiesByName(Target& t) {
+    for (const QString& name : t.files.namesIn(t.folder, t.prefix()))
+        removeLeftCopy(t, name);
+}
+
+// The copies a killed save of the file named in its note go; where the file system keeps no notes, every
+// copy of the file's found by name. What the note says of an extension is for the next one alone.
+Note settleLeftCopies(Target& t, bool byNameWithoutNotes) {
+    QByteArray text;
+    const Status read = t.files.readNote(t.file, text);
+    if (read.failure == Failure::Unsupported && byNameWithoutNotes)
+        removeCopiesByName(t);
+    const Note note = read ? Note::read(text) : Note();
+    for (const QString& name : note.copies)
+        removeLeftCopy(t, name);
+    return note;
+}
+
+// The hidden names the copy may be left under, and the old file after an exchange or moved aside, on the
+// file and on the copy: after an exchange the copy is the file.
+void noteCopy(Target& t, const Descriptor& on, const QString& name) {
+    std::ignore = t.files.writeNote(on, Note::ofCopies({name, t.aside}));
 }
 
 // Opens the user's path itself, as a shell's > does, so that the system's rules for links in shared
-// folders apply to every name the save opens or creates.
-void openPath(FileSave::Target& target) {
-    FilePrimitives& files = target.files;
-    const bool replacing = target.mode == FileSave::Mode::Replace;
-    Status opened = files.open(target.path, replacing, target.file);
-    target.readable = replacing && opened;
-    if (replacing && opened.failure == Failure::NoPermission)
-        opened = files.open(target.path, false, target.file);
+// folders apply to every name the save opens or creates. A file the user may write but not read is opened
+// so; one that only takes appends is extended so.
+void openFile(Target& t) {
+    FilePrimitives& files = t.files;
+    t.opening = Opening::ReadWrite;
+    Status opened = files.open(t.path, t.opening, t.file);
+    if (opened.failure == Failure::NoPermission)
+        opened = files.open(t.path, t.opening = Opening::WriteOnly, t.file);
+    if (opened.failure == Failure::NoPermission && t.mode == FileSave::Mode::Append)
+        opened = files.open(t.path, t.opening = Opening::AppendOnly, t.file);
+    t.readable = opened && t.opening == Opening::ReadWrite;
     if (opened.failure == Failure::NotFound) {
         // A link that points to nothing yet gets its file there, where the kernel allows it.
-        opened = files.createThroughLink(target.path, target.file);
-        target.created = target.readable = bool(opened);
+        t.opening = Opening::ReadWrite;
+        opened = files.open(t.path, Opening::ThroughLink, t.file);
+        t.readable = bool(opened);
+        t.created = t.created || t.readable;
         if (opened.failure == Failure::NotFound)
             opened = Status();
     }
-    check(opened, target.path, "open");
-    locate(target);
-    removeLeftCopies(target);
+    check(opened, t.path, "open");
+}
+
+// Finds the folder and the name of the file the path opened, or of the one it would create. False where
+// the links changed between the open and the look at them, as when another instance's copy took the
+// file's place in that moment.
+bool locate(Target& t) {
+    FilePrimitives& files = t.files;
+    QString real = QFileInfo(t.path).absoluteFilePath();
+    if (t.file)
+        check(files.pathOf(t.file, real), t.path, "open");
+    real = QDir::cleanPath(real);
+    const qsizetype slash = real.lastIndexOf('/');
+    t.name = real.mid(slash + 1);
+    t.copyPrefix.clear();
+    check(files.openFolder(slash == 0 ? QString("/") : real.left(slash), t.folder), t.path, "open");
+    FileFacts named;
+    return !t.file ||
+           (files.facts(t.file, t.found) && files.factsIn(t.folder, t.name, named) && t.found.id == named.id);
+}
+
+void openPath(Target& t, bool again = false) {
+    for (int attempt = 1;; ++attempt) {
+        if (again) {
+            check(t.files.open(t.path, t.opening, t.file), t.path, "open");
+            t.readable = t.opening == Opening::ReadWrite;
+        } else
+            openFile(t);
+        if (locate(t))
+            return;
+        if (attempt == 4)
+            fail(t.path, "open", "its links changed meanwhile");
+    }
+}
+
+Status makeNamedCopy(Target& t) {
+    FilePrimitives& files = t.files;
+    t.aside = randomName(t.prefix());
+    Lock lock(files, t.file);
+    const bool noting = t.file && lock.take();
+    Status made;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = randomName(t.prefix());
+        if (noting)
+            noteCopy(t, t.file, name);
+        made = files.makeCopy(t.folder, name, t.copy->file);
+        if (made)
+            t.copy->name = name;
+        if (made.failure != Failure::Exists)
+            break;
+    }
+    return made;
 }
 
 // The copy the new content goes into, in the file's folder so that it takes the file's place without
 // moving, locked so that no other save takes it for a left one.
-Status makeCopy(FileSave::Target& target) {
-    FilePrimitives& files = target.files;
-    Status made;
-    if (target.abilities.unnamedFiles) {
-        made = files.makeUnnamedCopy(target.folder, target.copy);
-        target.abilities.unnamedFiles = made.failure != Failure::Unsupported;
+Status makeCopy(Target& t) {
+    // With no file to carry a note, a copy a killed save of a new file left is found by its name.
+    if (!t.file)
+        removeCopiesByName(t);
+    t.copy = std::make_unique<HiddenCopy>(t.files, t.folder);
+    Status made {Failure::Unsupported};
+    if (t.can().unnamedFiles) {
+        made = t.files.makeCopy(t.folder, QString(), t.copy->file);
+        t.can().unnamedFiles = made.failure != Failure::Unsupported;
     }
-    for (int attempt = 0; !target.abilities.unnamedFiles && attempt < 100; ++attempt) {
-        const QString name = randomName(target.copyPrefix);
-        made = files.makeCopy(target.folder, name, target.copy);
-        if (made)
-            target.copyName = name;
-        if (made.failure != Failure::Exists)
-            break;
-    }
+    if (!t.can().unnamedFiles)
+        made = makeNamedCopy(t);
     if (made)
-        std::ignore = files.tryLock(target.copy);
+        std::ignore = t.files.tryLock(t.copy->file);
+    else
+        t.copy.reset();
     return made;
 }
 
-void dropCopy(FileSave::Target& target) {
-    target.copy.close();
-    if (!target.copyName.isEmpty())
-        target.files.remove(target.folder, std::exchange(target.copyName, QString()));
-}
-
-void openForAppending(FileSave::Target& target) {
-    openPath(target);
+void openForAppending(Target& t) {
+    openPath(t);
     // A file that does not exist yet is made whole on commit, like a new one.
-    if (!target.file)
-        check(makeCopy(target), target.path, "create");
+    if (!t.file)
+        check(makeCopy(t), t.path, "create");
 }
 
-void openForReplacing(FileSave::Target& target) {
-    openPath(target);
-    FileFacts old;
-    if (target.file)
-        check(target.files.facts(target.file, old), target.path, "open");
+void openForReplacing(Target& t) {
+    openPath(t);
+    if (t.file)
+        settleLeftCopies(t, true);
     // Every name of a file with other hard links sees the new record only when it is rewritten in place.
-    if (target.file && old.links > 1)
+    if (t.file && t.found.links > 1)
         return;
-    const Status made = makeCopy(target);
+    const Status made = makeCopy(t);
     // A folder that takes no new files still lets an existing file be rewritten in place.
-    if (!made && (!target.file || made.failure != Failure::NoPermission))
-        fail(target.path, "create", made);
-    if (made && target.file) {
-        const Status carried = target.files.carryAccess(target.file, target.copy);
+    if (!made && (!t.file || made.failure != Failure::NoPermission))
+        fail(t.path, "create", made);
+    if (made && t.file) {
+        const Status carried = t.files.carryAccess(t.file, t.copy->file);
         if (!carried && carried.failure != Failure::NoPermission && carried.failure != Failure::Unsupported)
-            fail(target.path, "open", carried);
+            fail(t.path, "open", carried);
         if (!carried)
-            dropCopy(target);
+            t.copy.reset();
     }
 }
 
-// Gives the unnamed copy a hidden name, so that it can take another's place.
-void nameCopy(FileSave::Target& target) {
-    for (int attempt = 0; target.copyName.isEmpty(); ++attempt) {
-        const QString name = randomName(target.copyPrefix);
-        const Status named = target.files.nameCopy(target.folder, target.copy, name);
-        if (named)
-            target.copyName = name;
-        else if (named.failure != Failure::Exists || attempt == 100)
-            fail(target.path, "replace", named);
-    }
+// Where the system cannot refuse to replace a name, an empty file claims it first, only where nothing is,
+// and locked, so that another instance's save waits for the copy that takes its place.
+Status claimAndPlace(Target& t) {
+    FilePrimitives& files = t.files;
+    Descriptor claim;
+    if (const Status claimed = files.makeCopy(t.folder, t.name, claim); !claimed)
+        return claimed;
+    std::ignore = files.tryLock(claim);
+    FileFacts claimed;
+    FileFacts named;
+    const Status replaced = files.facts(claim, claimed)
+                                ? files.replace(t.folder, t.copy->name, t.name, t.aside, t.copy->file)
+                                : Status {Failure::Io};
+    if (!replaced && files.factsIn(t.folder, t.name, named) && named.id == claimed.id)
+        files.remove(t.folder, t.name);
+    return replaced;
 }
 
 // Puts a complete copy where no file is. False, nothing changed, where another program created the file
 // meanwhile.
-bool placeNewFile(FileSave::Target& target) {
-    FilePrimitives& files = target.files;
+bool placeNewFile(Target& t) {
+    FilePrimitives& files = t.files;
     FileFacts copy;
-    check(files.facts(target.copy, copy), target.path, "create");
+    check(files.facts(t.copy->file, copy), t.path, "create");
     // A scanner or an indexer may hold the new copy for a moment.
-    const Status placed = triedAgain(
+    Status placed = backOff(
+        holdPatience,
         [&] {
-            return target.copyName.isEmpty()
-                       ? files.nameCopy(target.folder, target.copy, target.name)
-                       : files.placeNew(target.folder, target.copyName, target.name, target.copy);
+            return files.placeNew(t.folder, t.copy->name, t.name, t.copy->file);
         },
-        [](const Status& refused) {
-            return refused.failure == Failure::InUse;
-        });
+        inUse);
+    if (placed.failure == Failure::Unsupported)
+        placed = claimAndPlace(t);
     if (placed.failure == Failure::Exists)
         return false;
-    check(placed, target.path, "create");
-    target.copyName.clear();
-    if (const Status synced = files.syncFolder(target.folder); !synced) {
+    check(placed, t.path, "create");
+    t.copy->keep();
+    if (const Status synced = files.syncFolder(t.folder); !synced) {
         FileFacts named;
-        if (files.factsIn(target.folder, target.name, named) && named.id == copy.id)
-            files.remove(target.folder, target.name);
-        fail(target.path, "sync the folder of", synced);
+        if (files.factsIn(t.folder, t.name, named) && named.id == copy.id)
+            files.remove(t.folder, t.name);
+        fail(t.path, "sync the folder of", synced);
     }
     return true;
 }
 
-// Puts a complete copy in the old file's place. Exchanged, the old file keeps the hidden name until the
-// folder is on the disk, so that a folder that cannot be synced gets the old file back. False, nothing
-// changed, where another program keeps the old file open so that it cannot go, or the old file put
-// aside came back to its name.
-bool placeOverOldFile(FileSave::Target& target) {
-    FilePrimitives& files = target.files;
-    // An instance appending to the old file finishes first; one that comes later finds the new file.
-    Lock lock(files, target.file);
-    check(lock.take(), target.path, "lock");
-    nameCopy(target);
-    bool exchanged = false;
-    if (target.abilities.nameExchange) {
-        const Status swapped = files.exchange(target.folder, target.copyName, target.name);
-        target.abilities.nameExchange = swapped.failure != Failure::Unsupported;
-        if (!swapped && target.abilities.nameExchange)
-            fail(target.path, "replace", swapped);
-        exchanged = bool(swapped);
-    }
-    if (!exchanged) {
-        const QString aside = randomName(target.copyPrefix);
-        Status replaced = triedAgain(
-            [&] {
-                return files.replace(target.folder, target.copyName, target.name, aside, target.copy);
-            },
-            [](const Status& refused) {
-                return refused.failure == Failure::InUse;
-            });
-        if (replaced.failure == Failure::InUse)
-            return false;
-        FileFacts old;
-        if (!replaced && files.factsIn(target.folder, target.name, old).failure == Failure::NotFound) {
-            // The old file went aside and could not come back, nor the copy follow it. Whichever of the two
-            // moves into the name first is kept there: the copy, the text the user asked for, or the old
-            // file, which is then rewritten in place. Where neither moves, both stay under their names.
-            bool oldBack = false;
-            const Status placed = triedAgain(
-                [&] {
-                    const Status moved =
-                        files.placeNew(target.folder, target.copyName, target.name, target.copy);
-                    Descriptor none;
-                    oldBack = !moved && files.placeNew(target.folder, aside, target.name, none);
-                    return oldBack ? Status() : moved;
-                },
-                [](const Status&) {
-                    return true;
-                });
-            if (oldBack)
-                return false;
-            if (placed) {
-                replaced = placed;
-                files.remove(target.folder, aside);
-            } else {
-                target.copyName.clear();
-            }
-        }
-        if (replaced)
-            target.copyName.clear();
-        check(replaced, target.path, "replace");
-    }
-    if (const Status synced = files.syncFolder(target.folder); !synced) {
-        if (exchanged && !files.exchange(target.folder, target.copyName, target.name))
-            target.copyName.clear();
-        fail(target.path, "sync the folder of", synced);
-    }
-    // The old file under the hidden name goes; should that fail, the end of the save tries once more.
-    if (exchanged && files.remove(target.folder, target.copyName))
-        target.copyName.clear();
-    return true;
-}
-
-// What a killed extension left past its starting length goes, so that the file holds whole records only.
-void repairKilledExtension(FileSave::Target& target, qint64 size) {
-    FilePrimitives& files = target.files;
-    qint64 from = 0;
-    qint64 count = 0;
-    if (!files.findExtension(target.folder, target.name, target.file, from, count))
+// Gives the copy a hidden name where it has none, so that it can take another's place; the file and the
+// copy say which first.
+void nameCopy(Target& t) {
+    if (!t.copy->name.isEmpty()) {
+        noteCopy(t, t.copy->file, t.copy->name);
         return;
-    if (size > from && size < from + count) {
-        check(files.cut(target.file, from), target.path, "repair");
-        check(files.sync(target.file), target.path, "repair");
     }
-    files.clearExtension(target.folder, target.name, target.file);
+    t.aside = randomName(t.prefix());
+    for (int attempt = 0; t.copy->name.isEmpty(); ++attempt) {
+        const QString name = randomName(t.prefix());
+        noteCopy(t, t.file, name);
+        noteCopy(t, t.copy->file, name);
+        const Status named = t.files.placeNew(t.folder, QString(), name, t.copy->file);
+        if (named)
+            t.copy->name = name;
+        else if (named.failure != Failure::Exists || attempt == 100)
+            fail(t.path, "replace", named);
+    }
 }
 
-void append(FileSave::Target& target, const QByteArray& pending) {
-    FilePrimitives& files = target.files;
+// Exchanged, the old file keeps the hidden name until the folder is on the disk, so that a folder that
+// cannot be synced gets the old file back; then it goes, and the note that named it.
+void settleExchange(Target& t) {
+    FilePrimitives& files = t.files;
+    if (const Status synced = files.syncFolder(t.folder); !synced) {
+        // Where the names cannot be swapped back, the old file stays under the hidden name.
+        if (!files.exchange(t.folder, t.copy->name, t.name))
+            t.copy->keep();
+        fail(t.path, "sync the folder of", synced);
+    }
+    // Should the removal fail, the end of the save tries once more, and the note leads the next save there.
+    if (files.remove(t.folder, t.copy->name)) {
+        t.copy->keep();
+        std::ignore = files.writeNote(t.copy->file, QByteArray());
+    }
+}
+
+// The old file went aside and could not come back, nor the copy follow it. Whichever of the two moves
+// into the name first is kept there: the copy, the text the user asked for, or the old file, which is then
+// rewritten in place (false). Where neither moves, both stay under their hidden names.
+bool placeEither(Target& t) {
+    FilePrimitives& files = t.files;
+    bool oldBack = false;
+    const Status placed = backOff(
+        holdPatience,
+        [&] {
+            const Status moved = files.placeNew(t.folder, t.copy->name, t.name, t.copy->file);
+            Descriptor none;
+            oldBack = !moved && files.placeNew(t.folder, t.aside, t.name, none);
+            return oldBack ? Status() : moved;
+        },
+        [](const Status& refused) {
+            return !refused;
+        });
+    if (oldBack)
+        return false;
+    t.copy->keep();
+    check(placed, t.path, "replace");
+    files.remove(t.folder, t.aside);
+    return true;
+}
+
+// Where names cannot be exchanged, the copy moves over the old file. False, nothing changed, where another
+// program keeps the old file open so that it cannot go, or the old file put aside came back to its name.
+bool replaceOldFile(Target& t) {
+    FilePrimitives& files = t.files;
+    const Status replaced = backOff(
+        holdPatience,
+        [&] {
+            return files.replace(t.folder, t.copy->name, t.name, t.aside, t.copy->file);
+        },
+        inUse);
+    if (replaced.failure == Failure::InUse)
+        return false;
+    FileFacts old;
+    if (!replaced && files.factsIn(t.folder, t.name, old).failure == Failure::NotFound) {
+        if (!placeEither(t))
+            return false;
+    } else {
+        check(replaced, t.path, "replace");
+        t.copy->keep();
+    }
+    // The copy is the file now, and nothing is left under the names its note gives.
+    if (t.copy->file)
+        std::ignore = files.writeNote(t.copy->file, QByteArray());
+    check(files.syncFolder(t.folder), t.path, "sync the folder of");
+    return true;
+}
+
+// Puts a complete copy in the old file's place under the old file's lock: an instance appending to it
+// finishes first, and one that comes later finds the new file. False, nothing changed, where the old file
+// could not go and stays to be rewritten in place.
+bool placeOverOldFile(Target& t) {
+    Lock lock(t.files, t.file);
+    check(lock.take(), t.path, "lock");
+    nameCopy(t);
+    if (t.can().nameExchange) {
+        const Status swapped = t.files.exchange(t.folder, t.copy->name, t.name);
+        if (swapped) {
+            settleExchange(t);
+            return true;
+        }
+        if (swapped.failure != Failure::Unsupported)
+            fail(t.path, "replace", swapped);
+        t.can().nameExchange = false;
+    }
+    return replaceOldFile(t);
+}
+
+// What a killed extension left past its starting length goes, so that the file holds whole records only,
+// where the file ends inside the very record its note names. The length afterwards.
+qint64 repairKilledExtension(Target& t, const Note& note, qint64 size) {
+    FilePrimitives& files = t.files;
+    if (!note.describesExtension() || !t.readable || size <= note.from || size - note.from >= note.count)
+        return size;
+    const qint64 torn = std::min<qint64>(size - note.from, note.head.size());
+    QByteArray seen(torn, Qt::Uninitialized);
+    if (!files.readAt(t.file, note.from, seen.data(), torn) || seen != note.head.left(torn))
+        return size;
+    check(files.cut(t.file, note.from), t.path, "repair");
+    check(files.sync(t.file), t.path, "repair");
+    return note.from;
+}
+
+// Nobody else appends while the lock is held, so this writer's bytes begin at length. The note only helps
+// the next save: a file system that keeps none, or a file that takes none, still takes the record, and a
+// failure below still cuts it back where the file allows.
+void extend(Target& t, qint64 length, const QByteArray& pending) {
+    FilePrimitives& files = t.files;
+    const bool noted =
+        t.opening != Opening::AppendOnly && files.writeNote(t.file, Note::ofExtension(length, pending));
+    // A note that could not be replaced might describe something else by now.
+    if (!noted)
+        std::ignore = files.writeNote(t.file, QByteArray());
+    Status written = files.writeAt(t.file, length, pending.constData(), pending.size());
+    if (written)
+        written = files.sync(t.file);
+    if (!written) {
+        // Only this writer's own bytes go; what others wrote before it stays.
+        if (files.cut(t.file, length) && files.sync(t.file) && noted)
+            std::ignore = files.writeNote(t.file, QByteArray());
+        fail(t.path, "write", written);
+    }
+    if (noted)
+        std::ignore = files.writeNote(t.file, QByteArray());
+}
+
+void append(Target& t, const QByteArray& pending) {
+    FilePrimitives& files = t.files;
     for (int attempt = 0;; ++attempt) {
-        Lock lock(files, target.file);
-        check(lock.take(), target.path, "lock");
+        Lock lock(files, t.file);
+        check(lock.take(), t.path, "lock");
         FileFacts opened;
         FileFacts named;
-        check(files.facts(target.file, opened), target.path, "write");
+        check(files.facts(t.file, opened), t.path, "write");
         // A record written into a file that was removed since it was opened would be lost unseen.
-        check(files.factsOf(target.path, named), target.path, "write");
-        if (opened.id != named.id) {
-            // Another instance replaced the file meanwhile; the record belongs in the new one.
-            if (attempt == 3)
-                fail(target.path, "write", "another program keeps replacing it");
-            lock.release();
-            check(files.open(target.path, false, target.file), target.path, "open");
-            locate(target);
-            continue;
+        check(files.factsOf(t.path, named), t.path, "write");
+        if (opened.id == named.id) {
+            const Note note = t.opening == Opening::AppendOnly ? Note() : settleLeftCopies(t, false);
+            extend(t, repairKilledExtension(t, note, opened.size), pending);
+            break;
         }
-        repairKilledExtension(target, opened.size);
-        check(files.facts(target.file, opened), target.path, "write");
-        // Nobody else appends while the lock is held, so this writer's bytes begin at this length.
-        const qint64 length = opened.size;
-        // The note only helps the next save; a file system that keeps none, or refuses one, still takes
-        // the record, and a failure below still cuts it back.
-        std::ignore = files.markExtension(target.folder, target.name, target.file, length, pending.size());
-        Status written = files.writeAt(target.file, length, pending.constData(), pending.size());
-        if (written)
-            written = files.sync(target.file);
-        if (!written) {
-            // Only this writer's own bytes go; what others wrote before it stays.
-            if (files.cut(target.file, length) && files.sync(target.file))
-                files.clearExtension(target.folder, target.name, target.file);
-            fail(target.path, "write", written);
-        }
-        files.clearExtension(target.folder, target.name, target.file);
-        break;
+        // Another instance replaced the file meanwhile; the record belongs in the new one.
+        if (attempt == 3)
+            fail(t.path, "write", "another program keeps replacing it");
+        lock.release();
+        openPath(t, true);
     }
     // The record is on the disk: a failing close cannot take it back, and saying otherwise would make the
     // user save it twice.
-    target.file.close();
+    t.file.close();
 }
 
-void replaceInPlace(FileSave::Target& target, const QByteArray& pending);
+void replaceInPlace(Target& t, const QByteArray& pending);
 
-void replaceWithCopy(FileSave::Target& target, const QByteArray& pending) {
-    FilePrimitives& files = target.files;
-    check(files.writeAt(target.copy, 0, pending.constData(), pending.size()), target.path, "write");
-    check(files.sync(target.copy), target.path, "write");
-    if (target.file) {
-        if (!placeOverOldFile(target)) {
-            dropCopy(target);
-            replaceInPlace(target, pending);
+void replaceWithCopy(Target& t, const QByteArray& pending) {
+    FilePrimitives& files = t.files;
+    check(files.writeAt(t.copy->file, 0, pending.constData(), pending.size()), t.path, "write");
+    check(files.sync(t.copy->file), t.path, "write");
+    if (t.file) {
+        if (!placeOverOldFile(t)) {
+            t.copy.reset();
+            replaceInPlace(t, pending);
         }
-    } else if (!placeNewFile(target)) {
+    } else if (!placeNewFile(t)) {
         // Another instance created the file since it was looked for.
-        if (target.mode == FileSave::Mode::Replace)
-            fail(target.path, "create", "another program created it meanwhile");
-        check(files.open(target.path, false, target.file), target.path, "open");
-        locate(target);
-        append(target, pending);
+        if (t.mode == FileSave::Mode::Replace)
+            fail(t.path, "create", "another program created it meanwhile");
+        openPath(t, true);
+        append(t, pending);
     }
 }
 
-void replaceInPlace(FileSave::Target& target, const QByteArray& pending) {
-    FilePrimitives& files = target.files;
-    const Descriptor& file = target.file;
+void replaceInPlace(Target& t, const QByteArray& pending) {
+    FilePrimitives& files = t.files;
+    const Descriptor& file = t.file;
     Lock lock(files, file);
-    check(lock.take(), target.path, "lock");
+    check(lock.take(), t.path, "lock");
     FileFacts facts;
-    check(files.facts(file, facts), target.path, "write");
+    check(files.facts(file, facts), t.path, "write");
     const qint64 oldSize = facts.size;
     const qint64 newSize = pending.size();
-    if (!target.readable)
-        fail(target.path, "rewrite", "it may not be read, so a failed rewrite could not be undone");
+    if (!t.readable)
+        fail(t.path, "rewrite", "it may not be read, so a failed rewrite could not be undone");
+    // What a note said of an extension does not describe the file once it is rewritten.
+    std::ignore = files.writeNote(file, QByteArray());
 
     // Only the bytes the new content covers are kept to put back: a record is small, the file may not be.
     const qint64 covered = std::min(oldSize, newSize);
     QByteArray old(covered, Qt::Uninitialized);
-    check(files.readAt(file, 0, old.data(), covered), target.path, "read");
+    check(files.readAt(file, 0, old.data(), covered), t.path, "read");
     const QList<Range> holes = files.holes(file, covered);
     // Blocks taken for a hole or past the old end go back to the file system. An undo that fails too
     // leaves the first failure as the one to report.
@@ -520,7 +699,7 @@ void replaceInPlace(FileSave::Target& target, const QByteArray& pending) {
     // length until they are written.
     if (const Status room = files.reserve(file, newSize); !room && room.failure != Failure::Unsupported) {
         giveBack();
-        fail(target.path, "make room in", room);
+        fail(t.path, "make room in", room);
     }
     // The new bytes are on the disk before the file is cut to their length.
     Status written = files.writeAt(file, 0, pending.constData(), newSize);
@@ -531,15 +710,15 @@ void replaceInPlace(FileSave::Target& target, const QByteArray& pending) {
     if (!written) {
         std::ignore = files.writeAt(file, 0, old.constData(), covered);
         giveBack();
-        fail(target.path, "write", written);
+        fail(t.path, "write", written);
     }
     // Past the cut the old tail is gone, and a failing sync cannot bring it back: the cut is the file's
     // length alone, which a second sync writes again.
     if (newSize < oldSize && !files.sync(file))
-        check(files.sync(file), target.path, "write");
+        check(files.sync(file), t.path, "write");
     lock.release();
     // The record is on the disk; a failing close cannot take it back.
-    target.file.close();
+    t.file.close();
 }
 
 } // namespace

@@ -55,10 +55,11 @@ struct NameLimit {
     bool utf16 = false;
 };
 
-// What the file system of a folder can do beyond plain files and renames.
+// What the file system of a folder can do beyond plain files and renames, and how long its names may be.
 struct Abilities {
     bool unnamedFiles = false; // a copy can be made with no name and named when it is complete
     bool nameExchange = false; // two names can swap their files in one step
+    NameLimit names;
 };
 
 struct Range {
@@ -66,9 +67,17 @@ struct Range {
     qint64 end = 0;
 };
 
-// The file operations a save is made of, each one system call or nearly so, every one checked. The save
-// itself is written once over them (toolkit/io/FileSave.cpp); each system implements them, and a test
-// implementation fails or stops any of them.
+// How a path the user picked is opened.
+enum class Opening {
+    ReadWrite,
+    WriteOnly,
+    AppendOnly,  // every write goes to the end, as a file that only takes appends (chattr +a) allows
+    ThroughLink, // the file a link that points to nothing yet points to, created; NotFound for no such link
+};
+
+// The file operations a save is made of, each one system operation, every one checked. The save itself
+// is written once over them (toolkit/io/FileSave.cpp) and decides from a folder's abilities which of them
+// it asks for; each system implements them, and a test implementation fails or stops any of them.
 class FilePrimitives {
 public:
     virtual ~FilePrimitives() = default;
@@ -76,21 +85,16 @@ public:
     // Opens a path the user picked as an existing plain file, following links as the system's own rules
     // for links allow, never waiting: NotFound where there is none, NotPlainFile for a folder, a FIFO, a
     // socket or a device.
-    virtual Status open(const QString& path, bool readable, Descriptor& file) = 0;
-    // Where the path is a link that points to nothing, creates the file it points to, by the same rules;
-    // NotFound where the path is no such link.
-    virtual Status createThroughLink(const QString& path, Descriptor& file) = 0;
+    virtual Status open(const QString& path, Opening how, Descriptor& file) = 0;
     // The full path the system knows an open file by, links resolved.
     virtual Status pathOf(const Descriptor& file, QString& path) = 0;
     virtual Status openFolder(const QString& path, Folder& folder) = 0;
     virtual Abilities abilities(const Folder& folder) = 0;
-    virtual NameLimit nameLimit(const Folder& folder) = 0;
     // The names in the folder that begin with prefix.
     virtual QStringList namesIn(const Folder& folder, const QString& prefix) = 0;
 
-    // A copy with no name in the folder, Unsupported where the file system has none.
-    virtual Status makeUnnamedCopy(const Folder& folder, Descriptor& copy) = 0;
     // A new file under name, created only where nothing is: Exists where anything is, a link included.
+    // An empty name makes a copy with no name, where the folder's abilities say it can be.
     virtual Status makeCopy(const Folder& folder, const QString& name, Descriptor& copy) = 0;
     // A copy a save left, opened only where it is a plain file this user owns; never follows or waits.
     virtual Status openLeftCopy(const Folder& folder, const QString& name, Descriptor& copy) = 0;
@@ -121,30 +125,26 @@ public:
     // Of what a name in the folder is itself, a link not followed.
     virtual Status factsIn(const Folder& folder, const QString& name, FileFacts& facts) = 0;
 
-    // Gives an unnamed copy a name where none is: Exists otherwise.
-    virtual Status nameCopy(const Folder& folder, const Descriptor& copy, const QString& name) = 0;
-    // Moves the copy named from to a name where none is: Exists otherwise. The copy is closed first where
-    // the system needs it so.
+    // Moves the copy named from to a name where none is, the copy with no name where from is empty: Exists
+    // where anything is, Unsupported where the system cannot refuse to replace a name. The copy is closed
+    // first where the system needs it so.
     virtual Status placeNew(const Folder& folder, const QString& from, const QString& to,
                             Descriptor& copy) = 0;
+    // Swaps the files of two names, where the folder's abilities say it can.
     virtual Status exchange(const Folder& folder, const QString& a, const QString& b) = 0;
     // The copy named from takes the place of to; the copy is closed first where the system needs it so.
     // A system that moves the old file away before the copy comes moves it to the name aside, so that a
     // failure between the two steps leaves it there, not gone; after a success aside is gone too. InUse
-    // where both names are as they were because another program holds a file open so that it cannot go;
-    // where to's name is gone afterwards, the old file is under aside and the copy still under from.
+    // where both names are as they were because another program holds a file open so that it cannot go.
     virtual Status replace(const Folder& folder, const QString& from, const QString& to, const QString& aside,
                            Descriptor& copy) = 0;
     virtual Status remove(const Folder& folder, const QString& name) = 0;
 
-    // A note on the file itself that an extension from length from by count bytes is under way, so that
-    // the next save finds what a killed one left; Unsupported where the file system keeps no such note.
-    virtual Status markExtension(const Folder& folder, const QString& name, const Descriptor& file,
-                                 qint64 from, qint64 count) = 0;
-    // NotFound where there is no note.
-    virtual Status findExtension(const Folder& folder, const QString& name, const Descriptor& file,
-                                 qint64& from, qint64& count) = 0;
-    virtual void clearExtension(const Folder& folder, const QString& name, const Descriptor& file) = 0;
+    // The save's note on the file itself, kept beside its content and never carried to a copy: NotFound
+    // where there is none, Unsupported where the file system keeps no notes.
+    virtual Status readNote(const Descriptor& file, QByteArray& note) = 0;
+    // Stores the note, or removes it where it is empty.
+    virtual Status writeNote(const Descriptor& file, const QByteArray& note) = 0;
 };
 
 // The system's own.

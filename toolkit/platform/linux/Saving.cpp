@@ -28,8 +28,10 @@
 namespace toolkit::platform {
 namespace {
 
-// The note an extension leaves on its file while it is under way; it is the save's, never carried over.
-const char* const extensionNote = "user.mensurio.extending";
+// The save's note on a file is an extended attribute of this name, and every one under its prefix is the
+// save's own (an earlier one noted extensions alone), never carried over.
+const QByteArray notePrefix = "user.mensurio.";
+const char* const saveNote = "user.mensurio.save";
 
 struct Meaning {
     int error;
@@ -112,29 +114,35 @@ bool attributeNames(int fd, QList<QByteArray>& names) {
     return true;
 }
 
+// One call where the value fits a small buffer, as the save's own notes do.
 bool attribute(int fd, const char* name, QByteArray& value) {
-    const ssize_t size = ::fgetxattr(fd, name, nullptr, 0);
-    if (size < 0)
-        return false;
-    value.resize(size);
-    const ssize_t got = ::fgetxattr(fd, name, value.data(), value.size());
+    value.resize(256);
+    ssize_t got = ::fgetxattr(fd, name, value.data(), value.size());
+    if (got < 0 && errno == ERANGE) {
+        const ssize_t size = ::fgetxattr(fd, name, nullptr, 0);
+        if (size < 0)
+            return false;
+        value.resize(size);
+        got = ::fgetxattr(fd, name, value.data(), value.size());
+    }
     value.truncate(std::max<ssize_t>(got, 0));
     return got >= 0;
 }
 
 class LinuxFiles final : public FilePrimitives {
 public:
-    Status open(const QString& path, bool readable, Descriptor& file) override {
-        file = openPlainFile(nameBytes(path), readable ? O_RDWR : O_WRONLY);
-        return file ? ok() : lastError();
-    }
-
-    Status createThroughLink(const QString& path, Descriptor& file) override {
-        struct stat status {};
-        if (::lstat(nameBytes(path).constData(), &status) != 0 || !S_ISLNK(status.st_mode))
-            return {Failure::NotFound, ENOENT};
-        // The kernel follows the link itself, so its rules for links in shared folders hold.
-        file = openPlainFile(nameBytes(path), O_RDWR | O_CREAT);
+    Status open(const QString& path, Opening how, Descriptor& file) override {
+        if (how == Opening::ThroughLink) {
+            struct stat status {};
+            if (::lstat(nameBytes(path).constData(), &status) != 0 || !S_ISLNK(status.st_mode))
+                return {Failure::NotFound, ENOENT};
+        }
+        // Through a link the kernel follows it itself, so its rules for links in shared folders hold.
+        const int flags = how == Opening::ReadWrite    ? O_RDWR
+                          : how == Opening::WriteOnly  ? O_WRONLY
+                          : how == Opening::AppendOnly ? O_WRONLY | O_APPEND
+                                                       : O_RDWR | O_CREAT;
+        file = openPlainFile(nameBytes(path), flags);
         return file ? ok() : lastError();
     }
 
@@ -158,21 +166,15 @@ public:
     }
 
     // A file system in user space may take the exchange of two names badly: Debian 13's exfat-fuse ends its
-    // mount on it, and every later call there fails. The plain rename serves there.
+    // mount on it, and every later call there fails. The plain rename serves there. Unnamed files are
+    // tried, and a file system without them says so then.
     Abilities abilities(const Folder& folder) override {
         struct statfs system {};
-        const bool inUserSpace =
-            ::fstatfs(fdOf(folder.handle), &system) == 0 && system.f_type == FUSE_SUPER_MAGIC;
-        return {true, !inUserSpace};
-    }
-
-    NameLimit nameLimit(const Folder& folder) override {
-        struct statfs system {};
-        if (::fstatfs(fdOf(folder.handle), &system) == 0 &&
-            (system.f_type == MSDOS_SUPER_MAGIC || system.f_type == EXFAT_SUPER_MAGIC))
-            return {255, true};
-        const long longest = ::fpathconf(fdOf(folder.handle), _PC_NAME_MAX);
-        return {longest > 0 ? int(longest) : NAME_MAX, false};
+        if (::fstatfs(fdOf(folder.handle), &system) != 0)
+            return {true, true, {NAME_MAX, false}};
+        const bool utf16 = system.f_type == MSDOS_SUPER_MAGIC || system.f_type == EXFAT_SUPER_MAGIC;
+        const int longest = utf16 ? 255 : system.f_namelen > 0 ? int(system.f_namelen) : NAME_MAX;
+        return {true, system.f_type != FUSE_SUPER_MAGIC, {longest, utf16}};
     }
 
     QStringList namesIn(const Folder& folder, const QString& prefix) override {
@@ -191,23 +193,29 @@ public:
         return names;
     }
 
-    Status makeUnnamedCopy(const Folder& folder, Descriptor& copy) override {
-        copy.adopt(::openat(fdOf(folder.handle), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
-        return unsupportedUnless(copy ? 0 : -1, {EOPNOTSUPP, EISDIR, EINVAL});
-    }
-
     Status makeCopy(const Folder& folder, const QString& name, Descriptor& copy) override {
+        if (name.isEmpty()) {
+            copy.adopt(::openat(fdOf(folder.handle), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+            return unsupportedUnless(copy ? 0 : -1, {EOPNOTSUPP, EISDIR, EINVAL});
+        }
         copy.adopt(::openat(fdOf(folder.handle), nameBytes(name).constData(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
         return copy ? ok() : lastError();
     }
 
+    // Another user's file is looked at, never opened.
     Status openLeftCopy(const Folder& folder, const QString& name, Descriptor& copy) override {
+        const auto ours = [](const struct stat& status) {
+            return S_ISREG(status.st_mode) && status.st_uid == ::geteuid();
+        };
+        struct stat named {};
+        if (::fstatat(fdOf(folder.handle), nameBytes(name).constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !ours(named))
+            return {Failure::NotFound, ENOENT};
         copy.adopt(::openat(fdOf(folder.handle), nameBytes(name).constData(),
                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        struct stat status {};
-        if (copy &&
-            (::fstat(fdOf(copy), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()))
+        struct stat opened {};
+        if (copy && (::fstat(fdOf(copy), &opened) != 0 || !ours(opened)))
             copy.close();
         return copy ? ok() : Status {Failure::NotFound, ENOENT};
     }
@@ -227,12 +235,13 @@ public:
         if (!attributeNames(fdOf(old), oldNames) || !attributeNames(fdOf(copy), copyNames))
             return {Failure::NoPermission, errno};
         for (const QByteArray& name : copyNames)
-            if (!oldNames.contains(name) && ::fremovexattr(fdOf(copy), name.constData()) != 0)
+            if (!oldNames.contains(name) && !name.startsWith(notePrefix) &&
+                ::fremovexattr(fdOf(copy), name.constData()) != 0)
                 return lastError();
         for (const QByteArray& name : oldNames) {
             QByteArray value;
             QByteArray copyValue;
-            if (name == extensionNote)
+            if (name.startsWith(notePrefix))
                 continue;
             if (!attribute(fdOf(old), name.constData(), value))
                 return {Failure::NoPermission, errno};
@@ -338,20 +347,14 @@ public:
             facts);
     }
 
-    Status nameCopy(const Folder& folder, const Descriptor& copy, const QString& name) override {
-        return checked(::linkat(AT_FDCWD, procPathOf(copy).constData(), fdOf(folder.handle),
-                                nameBytes(name).constData(), AT_SYMLINK_FOLLOW));
-    }
-
-    Status placeNew(const Folder& folder, const QString& from, const QString& to, Descriptor&) override {
+    Status placeNew(const Folder& folder, const QString& from, const QString& to, Descriptor& copy) override {
         const int fd = fdOf(folder.handle);
-        if (::renameat2(fd, nameBytes(from).constData(), fd, nameBytes(to).constData(), RENAME_NOREPLACE) ==
-            0)
-            return ok();
-        // A file system that cannot refuse to replace moves the name as it can.
-        if (errno != EINVAL)
-            return lastError();
-        return checked(::renameat(fd, nameBytes(from).constData(), fd, nameBytes(to).constData()));
+        if (from.isEmpty())
+            return checked(::linkat(AT_FDCWD, procPathOf(copy).constData(), fd, nameBytes(to).constData(),
+                                    AT_SYMLINK_FOLLOW));
+        return unsupportedUnless(
+            ::renameat2(fd, nameBytes(from).constData(), fd, nameBytes(to).constData(), RENAME_NOREPLACE),
+            {EINVAL});
     }
 
     Status exchange(const Folder& folder, const QString& a, const QString& b) override {
@@ -372,29 +375,21 @@ public:
         return checked(::unlinkat(fdOf(folder.handle), nameBytes(name).constData(), 0));
     }
 
-    Status markExtension(const Folder&, const QString&, const Descriptor& file, qint64 from,
-                         qint64 count) override {
-        const QByteArray note = QByteArray::number(from) + ' ' + QByteArray::number(count);
-        return unsupportedUnless(::fsetxattr(fdOf(file), extensionNote, note.constData(), note.size(), 0),
-                                 {EOPNOTSUPP, ENOSYS, EPERM});
+    Status readNote(const Descriptor& file, QByteArray& note) override {
+        if (attribute(fdOf(file), saveNote, note))
+            return ok();
+        return errno == ENODATA ? Status {Failure::NotFound, ENODATA}
+                                : unsupportedUnless(-1, {EOPNOTSUPP, ENOSYS});
     }
 
-    Status findExtension(const Folder&, const QString&, const Descriptor& file, qint64& from,
-                         qint64& count) override {
-        QByteArray text;
-        const QList<QByteArray> note =
-            attribute(fdOf(file), extensionNote, text) ? text.split(' ') : QList<QByteArray>();
-        bool fromRead = false;
-        bool countRead = false;
-        if (note.size() == 2) {
-            from = note[0].toLongLong(&fromRead);
-            count = note[1].toLongLong(&countRead);
-        }
-        return fromRead && countRead ? ok() : Status {Failure::NotFound, ENODATA};
-    }
-
-    void clearExtension(const Folder&, const QString&, const Descriptor& file) override {
-        ::fremovexattr(fdOf(file), extensionNote);
+    // A file that only takes appends, or one this user may not note on, is as a file system without notes.
+    Status writeNote(const Descriptor& file, const QByteArray& note) override {
+        const int result = note.isEmpty()
+                               ? ::fremovexattr(fdOf(file), saveNote)
+                               : ::fsetxattr(fdOf(file), saveNote, note.constData(), note.size(), 0);
+        if (result != 0 && note.isEmpty() && errno == ENODATA)
+            return ok();
+        return unsupportedUnless(result, {EOPNOTSUPP, ENOSYS, EPERM});
     }
 };
 

@@ -1,11 +1,11 @@
 #include "toolkit/platform/Files.h"
 
 #include "toolkit/base/Exceptions.h"
+#include "toolkit/platform/BackOff.h"
 #include "toolkit/platform/windows/DiskFile.h"
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 namespace toolkit::platform {
 namespace {
@@ -146,17 +146,20 @@ Descriptor openForReading(const QString& path, qint64& size) {
 // Windows refuses to read a range another handle has locked, as an extension locks the whole file for
 // the milliseconds of one record: the read is tried again for as long as a save waits for a lock.
 qint64 readSome(const Descriptor& file, char* data, qint64 size) {
-    using namespace std::chrono;
-    const auto giveUp = steady_clock::now() + seconds(3);
-    for (auto pause = milliseconds(1);; pause = std::min(pause * 2, milliseconds(20))) {
-        DWORD got = 0;
-        if (ReadFile(handleOf(file), data, DWORD(std::min<qint64>(size, 1 << 30)), &got, nullptr))
-            return got;
-        const DWORD error = GetLastError();
-        if (error != ERROR_LOCK_VIOLATION || steady_clock::now() >= giveUp)
-            throw IOException(("cannot read: " + errorText(error)).toStdString());
-        std::this_thread::sleep_for(pause);
-    }
+    DWORD got = 0;
+    const DWORD error = backOff(
+        std::chrono::seconds(3),
+        [&] {
+            return ReadFile(handleOf(file), data, DWORD(std::min<qint64>(size, 1 << 30)), &got, nullptr)
+                       ? DWORD(ERROR_SUCCESS)
+                       : GetLastError();
+        },
+        [](DWORD error) {
+            return error == ERROR_LOCK_VIOLATION;
+        });
+    if (error != ERROR_SUCCESS)
+        throw IOException(("cannot read: " + errorText(error)).toStdString());
+    return got;
 }
 
 } // namespace toolkit::platform

@@ -19,8 +19,8 @@ namespace {
 
 // The whole file, and everything past its end that an append may reach.
 constexpr DWORD everyByte = MAXDWORD;
-// The stream beside a file's content that notes an extension under way.
-const wchar_t* const extensionStream = L":mensurio.extending";
+// The stream beside a file's content that holds the save's note.
+const wchar_t* const noteStream = L":mensurio.save";
 
 struct Meaning {
     DWORD error;
@@ -149,18 +149,19 @@ bool ownedByThisUser(HANDLE file) {
 
 class WindowsFiles final : public FilePrimitives {
 public:
-    Status open(const QString& path, bool readable, Descriptor& file) override {
-        file = openDiskFile(diskPath(path), readable ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE,
-                            OPEN_EXISTING);
-        return file ? ok() : lastError();
-    }
-
-    Status createThroughLink(const QString& path, Descriptor& file) override {
+    // A handle with the right to append alone writes at the end whatever the offset, as O_APPEND does.
+    Status open(const QString& path, Opening how, Descriptor& file) override {
         const std::wstring name = diskPath(path);
-        const DWORD attributes = GetFileAttributesW(name.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-            return failed(ERROR_FILE_NOT_FOUND);
-        file = openDiskFile(name, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
+        if (how == Opening::ThroughLink) {
+            const DWORD attributes = GetFileAttributesW(name.c_str());
+            if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+                return failed(ERROR_FILE_NOT_FOUND);
+        }
+        const DWORD access = how == Opening::WriteOnly ? GENERIC_WRITE
+                             : how == Opening::AppendOnly
+                                 ? FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE
+                                 : GENERIC_READ | GENERIC_WRITE;
+        file = openDiskFile(name, access, how == Opening::ThroughLink ? OPEN_ALWAYS : OPEN_EXISTING);
         return file ? ok() : lastError();
     }
 
@@ -194,9 +195,7 @@ public:
         return attributes & FILE_ATTRIBUTE_DIRECTORY ? ok() : failed(ERROR_DIRECTORY);
     }
 
-    Abilities abilities(const Folder&) override { return {false, false}; }
-
-    NameLimit nameLimit(const Folder&) override { return {255, true}; }
+    Abilities abilities(const Folder&) override { return {false, false, {255, true}}; }
 
     QStringList namesIn(const Folder& folder, const QString& prefix) override {
         QStringList names;
@@ -209,9 +208,10 @@ public:
         return names;
     }
 
-    Status makeUnnamedCopy(const Folder&, Descriptor&) override { return failed(ERROR_NOT_SUPPORTED); }
-
+    // Windows makes no file without a name, and its abilities say so.
     Status makeCopy(const Folder& folder, const QString& name, Descriptor& copy) override {
+        if (name.isEmpty())
+            return failed(ERROR_NOT_SUPPORTED);
         // Shared with nobody, so that no other save takes it for one a killed save left; hidden, since
         // Explorer shows a name that starts with a dot.
         copy = adopt(CreateFileW(entry(folder, name).c_str(),
@@ -339,13 +339,11 @@ public:
         return factsFrom(openToLook(entry(folder, name)), facts);
     }
 
-    Status nameCopy(const Folder&, const Descriptor&, const QString&) override {
-        return failed(ERROR_NOT_SUPPORTED);
-    }
-
     // A file open without sharing cannot be moved, so the copy is closed first. It was synced: a failing
     // close cannot take its bytes back. In its place it is hidden no more.
     Status placeNew(const Folder& folder, const QString& from, const QString& to, Descriptor& copy) override {
+        if (from.isEmpty())
+            return failed(ERROR_NOT_SUPPORTED);
         copy.close();
         const std::wstring path = entry(folder, to);
         if (!MoveFileExW(entry(folder, from).c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH))
@@ -364,7 +362,7 @@ public:
     // The copy carries the old file's access already; merging it again is what shares that cannot take a
     // file's permissions refuse. Without a name aside, a copy that cannot follow the old file's removal
     // leaves no file at the name at all (ERROR_UNABLE_TO_MOVE_REPLACEMENT); with one, both names stay as
-    // they were, or the old file waits aside (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) and goes back.
+    // they were, or the old file waits aside (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) for the save to decide.
     Status replace(const Folder& folder, const QString& from, const QString& to, const QString& aside,
                    Descriptor& copy) override {
         copy.close();
@@ -376,55 +374,56 @@ public:
             DeleteFileW(away.c_str());
             return ok();
         }
-        const Status refused = lastError();
-        if (refused.code == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 &&
-            MoveFileExW(away.c_str(), old.c_str(), MOVEFILE_WRITE_THROUGH))
-            return {Failure::InUse, refused.code};
-        return refused;
+        return lastError();
     }
 
     Status remove(const Folder& folder, const QString& name) override {
         return checked(DeleteFileW(entry(folder, name).c_str()));
     }
 
-    Status markExtension(const Folder& folder, const QString& name, const Descriptor& file, qint64 from,
-                         qint64 count) override {
-        // Without named streams the note would be a file of its own beside the records.
+    Status readNote(const Descriptor& file, QByteArray& note) override {
+        std::wstring stream;
+        if (const Status named = noteOf(file, stream); !named)
+            return named;
+        const Descriptor opened = adopt(CreateFileW(stream.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        char text[1024];
+        DWORD read = 0;
+        if (!opened)
+            return failed(ERROR_FILE_NOT_FOUND);
+        if (!ReadFile(handleOf(opened), text, sizeof text, &read, nullptr))
+            return lastError();
+        note = QByteArray(text, int(read));
+        return ok();
+    }
+
+    Status writeNote(const Descriptor& file, const QByteArray& note) override {
+        std::wstring stream;
+        if (const Status named = noteOf(file, stream); !named)
+            return named;
+        if (note.isEmpty())
+            return DeleteFileW(stream.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND ? ok() : lastError();
+        const Descriptor opened = adopt(CreateFileW(stream.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!opened)
+            return {Failure::Unsupported, long(GetLastError())};
+        return writeAt(opened, 0, note.constData(), note.size());
+    }
+
+private:
+    // The note's stream of the file, where its volume keeps named streams; without them the note would be a
+    // file of its own beside the records.
+    Status noteOf(const Descriptor& file, std::wstring& stream) {
         DWORD features = 0;
         if (!GetVolumeInformationByHandleW(handleOf(file), nullptr, 0, nullptr, nullptr, &features, nullptr,
                                            0) ||
             !(features & FILE_NAMED_STREAMS))
             return failed(ERROR_NOT_SUPPORTED);
-        const Descriptor note =
-            adopt(CreateFileW((entry(folder, name) + extensionStream).c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!note)
-            return {Failure::Unsupported, long(GetLastError())};
-        const QByteArray text = QByteArray::number(from) + ' ' + QByteArray::number(count);
-        return writeAt(note, 0, text.constData(), text.size());
-    }
-
-    Status findExtension(const Folder& folder, const QString& name, const Descriptor&, qint64& from,
-                         qint64& count) override {
-        const Descriptor note =
-            adopt(CreateFileW((entry(folder, name) + extensionStream).c_str(), GENERIC_READ, FILE_SHARE_READ,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        char text[64] = {};
-        DWORD read = 0;
-        if (!note || !ReadFile(handleOf(note), text, sizeof text - 1, &read, nullptr))
-            return failed(ERROR_FILE_NOT_FOUND);
-        const QList<QByteArray> parts = QByteArray(text, read).split(' ');
-        bool fromRead = false;
-        bool countRead = false;
-        if (parts.size() == 2) {
-            from = parts[0].toLongLong(&fromRead);
-            count = parts[1].toLongLong(&countRead);
-        }
-        return fromRead && countRead ? ok() : failed(ERROR_FILE_NOT_FOUND);
-    }
-
-    void clearExtension(const Folder& folder, const QString& name, const Descriptor&) override {
-        DeleteFileW((entry(folder, name) + extensionStream).c_str());
+        QString path;
+        if (const Status found = pathOf(file, path); !found)
+            return found;
+        stream = diskPath(path) + noteStream;
+        return ok();
     }
 };
 
