@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -483,6 +484,38 @@ private slots:
         QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                         QDir::Name),
                  expected);
+    }
+
+    // A file that only takes appends (chattr +a) is extended as a shell's >> extends it; it cannot be
+    // replaced, nor rewritten, and a save that asks so says it was not saved.
+    void anAppendOnlyFileIsExtendedButNeverReplaced_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("extended");
+        QTest::newRow("extend") << "extend" << saved << true;
+        QTest::newRow("quick save") << "quick" << saved << true;
+        QTest::newRow("new file over it") << "new" << notSaved << false;
+    }
+
+    void anAppendOnlyFileIsExtendedButNeverReplaced() {
+        QFETCH(QString, mode);
+        QFETCH(QString, message);
+        QFETCH(bool, extended);
+        QTemporaryDir place;
+        const QString path = place.filePath("log.txt");
+        const QByteArray earlier = "earlier work\r\n";
+        writeBytes(path, earlier);
+        QVERIFY2(runs("chattr", {"+a", path}), "the temporary folder's file system keeps no chattr flags");
+        const auto cleared = qScopeGuard([&] {
+            runs("chattr", {"-a", path});
+        });
+
+        Window w;
+        translateAndSave(w, mode, path);
+
+        QCOMPARE(w.messageTexts(), QStringList {message});
+        QCOMPARE(bytesOf(path), extended ? earlier + germanRecord : earlier);
+        QCOMPARE(QDir(place.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"log.txt"});
     }
 
     // exFAT counts a name's length in UTF-16 units, where 250 bytes of Cyrillic are 127 of them: such a

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <tuple>
 
@@ -18,6 +19,9 @@
 
 #include <windows.h>
 #else
+#include <cerrno>
+#include <cstdio>
+#include <sys/xattr.h>
 #include <unistd.h>
 #endif
 
@@ -78,11 +82,21 @@ public:
     QString aside;
     // A file system with neither unnamed files nor name exchange, as Windows' are.
     bool plainNames = false;
+    // What another program does in the moment a call is made, once, given the path the call names.
+    QString meanwhileAt;
+    std::function<void(const QString&)> meanwhile;
+    // How often the save read every name of the folder.
+    int folderReads = 0;
 
 private:
     FilePrimitives& real = systemFiles();
 
     // The answer for a call that does not reach the system, or none for one that does.
+    void another(const char* call, const Folder& folder, const QString& name) {
+        if (meanwhile && meanwhileAt == call)
+            std::exchange(meanwhile, nullptr)(QDir(folder.path).filePath(name));
+    }
+
     std::optional<Status> fault(const char* call) {
         if (stopped)
             return Status {Failure::Io};
@@ -128,6 +142,7 @@ public:
         return can;
     }
     QStringList namesIn(const Folder& folder, const QString& prefix) override {
+        ++folderReads;
         return stopped ? QStringList() : real.namesIn(folder, prefix);
     }
     Status makeCopy(const Folder& folder, const QString& name, Descriptor& copy) override {
@@ -208,6 +223,7 @@ public:
         });
     }
     Status factsIn(const Folder& folder, const QString& name, FileFacts& facts) override {
+        another("factsIn", folder, name);
         return step("factsIn", [&] {
             return real.factsIn(folder, name, facts);
         });
@@ -215,6 +231,7 @@ public:
     Status placeNew(const Folder& folder, const QString& from, const QString& to, Descriptor& copy) override {
         if (from.isEmpty())
             copyNames << to;
+        another("placeNew", folder, to);
         return step(from.isEmpty()  ? "nameCopy"
                     : from == aside ? "placeBack"
                                     : "placeNew",
@@ -553,6 +570,172 @@ private slots:
         }
         QCOMPARE(filesIn(place.path()), QStringList {name});
     }
+
+#ifndef Q_OS_WIN
+    // A killed extension's note describes that extension alone: a record saved afterwards by a rewrite in
+    // place, where no copy can take the file's place, is never cut by the next extension.
+    void aRecordReportedSavedIsNeverCutByTheNextExtension_data() {
+        QTest::addColumn<bool>("lockedFolder");
+        QTest::newRow("in a folder without write permission") << true;
+        QTest::newRow("a file with a second hard link") << false;
+    }
+
+    void aRecordReportedSavedIsNeverCutByTheNextExtension() {
+        QFETCH(bool, lockedFolder);
+        if (lockedFolder)
+            QVERIFY2(geteuid() != 0, "root writes into any folder: run this as a user without root, as the "
+                                     "suite's CTest entry does through tests/as-nobody.sh");
+        const Kind& extending = kinds[lockedFolder ? 5 : 2];
+        Place place(extending);
+        if (!lockedFolder)
+            QCOMPARE(link(QFile::encodeName(place.path()).constData(),
+                          QFile::encodeName(place.folder() + "/second name.txt").constData()),
+                     0);
+        FaultyFiles killed;
+        killed.kind = "writeAt";
+        killed.when = 1;
+        QVERIFY(!save(place.path(), extending, killed));
+        QVERIFY(killed.stopped);
+        // Longer than what the file held before the killed extension, shorter than where it would end.
+        const QByteArray rewritten = germanRecord.repeated(8);
+        QVERIFY(rewritten.size() > extending.old.size() &&
+                rewritten.size() < extending.old.size() + record.size());
+        {
+            FileSave saving(place.path(), FileSave::Mode::Replace);
+            saving.commit(rewritten);
+        }
+        QCOMPARE(contentOf(place.path()), rewritten);
+        {
+            FileSave saving(place.path(), FileSave::Mode::Append);
+            saving.commit(record);
+        }
+        QCOMPARE(contentOf(place.path()), rewritten + record);
+    }
+
+    // A note that cannot describe the file is neither trusted nor computed with; the extension replaces
+    // it and leaves none. One that describes a record the file ends inside still cuts that record away.
+    void aNoteThatCannotDescribeTheFileIsIgnored_data() {
+        QTest::addColumn<QByteArray>("note");
+        QTest::addColumn<qint64>("kept"); // how much of the earlier records stays
+        const qint64 from = earlier.size() - 100;
+        const QByteArray head = earlier.mid(from, 64).toHex();
+        const qint64 all = earlier.size();
+        QTest::newRow("a negative length") << QByteArray("extending -5 100 " + head) << all;
+        QTest::newRow("an end past the largest length")
+            << QByteArray("extending 1 9223372036854775807 " + earlier.mid(1, 64).toHex()) << all;
+        QTest::newRow("the form an earlier version wrote") << QByteArray("0 309") << all;
+        QTest::newRow("a length written with a sign")
+            << QByteArray("extending +" + QByteArray::number(from) + " 300 " + head) << all;
+        QTest::newRow("a record other than the one the file ends in")
+            << QByteArray("extending " + QByteArray::number(from) + " 300 " + QByteArray(64, 'x').toHex())
+            << all;
+        QTest::newRow("an extension the file holds whole")
+            << QByteArray("extending " + QByteArray::number(from) + " 100 " + head) << all;
+        QTest::newRow("no note of the save's at all") << QByteArray("\xff\xfe garbage") << all;
+        QTest::newRow("an extension the file ends inside, cut away")
+            << QByteArray("extending " + QByteArray::number(from) + " 300 " + head) << from;
+    }
+
+    void aNoteThatCannotDescribeTheFileIsIgnored() {
+        QFETCH(QByteArray, note);
+        QFETCH(qint64, kept);
+        const Kind& extending = kinds[2];
+        Place place(extending);
+        const QByteArray path = QFile::encodeName(place.path());
+        QCOMPARE(setxattr(path.constData(), "user.mensurio.save", note.constData(), note.size(), 0), 0);
+        for (int i = 0; i < 2; ++i) {
+            FileSave saving(place.path(), FileSave::Mode::Append);
+            saving.commit(record);
+        }
+        QCOMPARE(contentOf(place.path()), earlier.left(kept) + record + record);
+        char left[16];
+        QCOMPARE(getxattr(path.constData(), "user.mensurio.save", left, sizeof left), -1);
+        QCOMPARE(errno, ENODATA);
+    }
+
+    // Another instance's copy can take the file's place between the open and the look at its name, which
+    // a file system in user space leaves time for: the save opens the file again.
+    void aFileReplacedBetweenItsOpenAndItsLookIsOpenedAgain_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("extend three records") << 2;
+        QTest::newRow("new file over three records") << 0;
+    }
+
+    void aFileReplacedBetweenItsOpenAndItsLookIsOpenedAgain() {
+        QFETCH(int, kind);
+        const Kind& k = kinds[kind];
+        Place place(k);
+        const QByteArray other = "another instance's new file\r\n";
+        FaultyFiles files;
+        files.meanwhileAt = "factsIn";
+        files.meanwhile = [&](const QString& path) {
+            writeBytes(path + ".new", other);
+            QCOMPARE(
+                rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()), 0);
+        };
+        QVERIFY(save(place.path(), k, files));
+        QCOMPARE(contentOf(place.path()), afterSaving(k, other));
+        QCOMPARE(filesIn(place.folder()), QStringList {"records.txt"});
+    }
+
+    // Where the file system cannot refuse to replace a name, as some in user space cannot, a new file still
+    // never replaces one another program created in that moment.
+    void aNewFileNeverReplacesOneThatAppearedMeanwhile_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("appears");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("new file where there is none") << 1 << false << true;
+        QTest::newRow("new file, and another program creates the file meanwhile") << 1 << true << false;
+        QTest::newRow("extend where there is no file, and another program creates it meanwhile")
+            << 3 << true << true;
+    }
+
+    void aNewFileNeverReplacesOneThatAppearedMeanwhile() {
+        QFETCH(int, kind);
+        QFETCH(bool, appears);
+        QFETCH(bool, saved);
+        const Kind& k = kinds[kind];
+        Place place(k);
+        const QByteArray other = "another program's file\r\n";
+        FaultyFiles files;
+        files.plainNames = true;
+        files.answers << FaultyFiles::Answer {"placeNew", 1, 1000, Status { Failure::Unsupported, EINVAL }};
+        if (appears) {
+            files.meanwhileAt = "placeNew";
+            files.meanwhile = [&](const QString& path) {
+                writeBytes(path, other);
+            };
+        }
+        QCOMPARE(save(place.path(), k, files), saved);
+        QCOMPARE(contentOf(place.path()), !appears ? record : saved ? other + record : other);
+        QCOMPARE(filesIn(place.folder()), QStringList {"records.txt"});
+    }
+
+    // Saving a file that exists reads no folder, so it costs the same among any number of files, and names
+    // planted where copies go are never opened.
+    void aSavesWorkDoesNotGrowWithTheFolder_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("new file over three records") << 0;
+        QTest::newRow("extend three records") << 2;
+    }
+
+    void aSavesWorkDoesNotGrowWithTheFolder() {
+        QFETCH(int, kind);
+        const Kind& k = kinds[kind];
+        Place place(k);
+        for (int i = 0; i < 200; ++i) {
+            writeBytes(place.folder() + QString("/unrelated %1.txt").arg(i), "x");
+            const QString planted = place.folder() + QString("/.records.txt~%1").arg(i, 8, 36, QChar('0'));
+            QVERIFY(QFile::link("nowhere", planted));
+        }
+        FaultyFiles files;
+        QVERIFY(save(place.path(), k, files));
+        QCOMPARE(contentOf(place.path()), afterSaving(k, k.old));
+        QCOMPARE(files.folderReads, 0);
+        QCOMPARE(files.calls.value("openLeftCopy"), 0);
+        QCOMPARE(filesIn(place.folder()).size(), 401);
+    }
+#endif
 };
 
 QTEST_GUILESS_MAIN(SaveStepsTest)
