@@ -120,9 +120,9 @@ private:
     }
 
 public:
-    Status open(const QString& path, Opening how, Descriptor& file) override {
+    Status open(const QString& path, Opening how, Descriptor& file, FileFacts& facts) override {
         return step(how == Opening::ThroughLink ? "createThroughLink" : "open", [&] {
-            return real.open(path, how, file);
+            return real.open(path, how, file, facts);
         });
     }
     Status pathOf(const Descriptor& file, QString& path) override {

@@ -226,7 +226,7 @@ struct FileSave::Target {
     QString name;    // the file's own name in that folder
     Descriptor file; // the file appended to or replaced; none while there is no file
     Opening opening = Opening::ReadWrite;
-    FileFacts found;       // the file's, as it was found at its name
+    FileFacts found;       // the file's, as it was opened
     bool readable = false; // rewriting in place and repairing read the file
     bool created = false;  // made empty through a link by this save, and removed unless it is saved
     std::optional<Abilities> abilities; // worked out once a copy needs them
@@ -311,16 +311,16 @@ void noteCopy(Target& t, const Descriptor& on, const QString& name) {
 void openFile(Target& t) {
     FilePrimitives& files = t.files;
     t.opening = Opening::ReadWrite;
-    Status opened = files.open(t.path, t.opening, t.file);
+    Status opened = files.open(t.path, t.opening, t.file, t.found);
     if (opened.failure == Failure::NoPermission)
-        opened = files.open(t.path, t.opening = Opening::WriteOnly, t.file);
+        opened = files.open(t.path, t.opening = Opening::WriteOnly, t.file, t.found);
     if (opened.failure == Failure::NoPermission && t.mode == FileSave::Mode::Append)
-        opened = files.open(t.path, t.opening = Opening::AppendOnly, t.file);
+        opened = files.open(t.path, t.opening = Opening::AppendOnly, t.file, t.found);
     t.readable = opened && t.opening == Opening::ReadWrite;
     if (opened.failure == Failure::NotFound) {
         // A link that points to nothing yet gets its file there, where the kernel allows it.
         t.opening = Opening::ReadWrite;
-        opened = files.open(t.path, Opening::ThroughLink, t.file);
+        opened = files.open(t.path, Opening::ThroughLink, t.file, t.found);
         t.readable = bool(opened);
         t.created = t.created || t.readable;
         if (opened.failure == Failure::NotFound)
@@ -343,14 +343,13 @@ bool locate(Target& t) {
     t.copyPrefix.clear();
     check(files.openFolder(slash == 0 ? QString("/") : real.left(slash), t.folder), t.path, "open");
     FileFacts named;
-    return !t.file ||
-           (files.facts(t.file, t.found) && files.factsIn(t.folder, t.name, named) && t.found.id == named.id);
+    return !t.file || (files.factsIn(t.folder, t.name, named) && t.found.id == named.id);
 }
 
 void openPath(Target& t, bool again = false) {
     for (int attempt = 1;; ++attempt) {
         if (again) {
-            check(t.files.open(t.path, t.opening, t.file), t.path, "open");
+            check(t.files.open(t.path, t.opening, t.file, t.found), t.path, "open");
             t.readable = t.opening == Opening::ReadWrite;
         } else
             openFile(t);
@@ -667,21 +666,12 @@ void replaceWithCopy(Target& t, const QByteArray& pending) {
     }
 }
 
-void replaceInPlace(Target& t, const QByteArray& pending) {
+// Writes the new content over the old under the file's lock. Only the bytes it covers are kept to put
+// back: a record is small, the file may not be.
+void rewrite(Target& t, qint64 oldSize, const QByteArray& pending) {
     FilePrimitives& files = t.files;
     const Descriptor& file = t.file;
-    Lock lock(files, file);
-    check(lock.take(), t.path, "lock");
-    FileFacts facts;
-    check(files.facts(file, facts), t.path, "write");
-    const qint64 oldSize = facts.size;
     const qint64 newSize = pending.size();
-    if (!t.readable)
-        fail(t.path, "rewrite", "it may not be read, so a failed rewrite could not be undone");
-    // What a note said of an extension does not describe the file once it is rewritten.
-    std::ignore = files.writeNote(file, QByteArray());
-
-    // Only the bytes the new content covers are kept to put back: a record is small, the file may not be.
     const qint64 covered = std::min(oldSize, newSize);
     QByteArray old(covered, Qt::Uninitialized);
     check(files.readAt(file, 0, old.data(), covered), t.path, "read");
@@ -694,7 +684,6 @@ void replaceInPlace(Target& t, const QByteArray& pending) {
         std::ignore = files.cut(file, oldSize);
         std::ignore = files.sync(file);
     };
-
     // Room for the new bytes comes first, so that no write below runs out of disk; the file keeps its
     // length until they are written.
     if (const Status room = files.reserve(file, newSize); !room && room.failure != Failure::Unsupported) {
@@ -716,6 +705,19 @@ void replaceInPlace(Target& t, const QByteArray& pending) {
     // length alone, which a second sync writes again.
     if (newSize < oldSize && !files.sync(file))
         check(files.sync(file), t.path, "write");
+}
+
+void replaceInPlace(Target& t, const QByteArray& pending) {
+    FilePrimitives& files = t.files;
+    Lock lock(files, t.file);
+    check(lock.take(), t.path, "lock");
+    FileFacts facts;
+    check(files.facts(t.file, facts), t.path, "write");
+    if (!t.readable)
+        fail(t.path, "rewrite", "it may not be read, so a failed rewrite could not be undone");
+    // What a note said of an extension does not describe the file once it is rewritten.
+    std::ignore = files.writeNote(t.file, QByteArray());
+    rewrite(t, facts.size, pending);
     lock.release();
     // The record is on the disk; a failing close cannot take it back.
     t.file.close();

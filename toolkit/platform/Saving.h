@@ -84,8 +84,8 @@ public:
 
     // Opens a path the user picked as an existing plain file, following links as the system's own rules
     // for links allow, never waiting: NotFound where there is none, NotPlainFile for a folder, a FIFO, a
-    // socket or a device.
-    virtual Status open(const QString& path, Opening how, Descriptor& file) = 0;
+    // socket or a device. The facts are those of the file opened.
+    virtual Status open(const QString& path, Opening how, Descriptor& file, FileFacts& facts) = 0;
     // The full path the system knows an open file by, links resolved.
     virtual Status pathOf(const Descriptor& file, QString& path) = 0;
     virtual Status openFolder(const QString& path, Folder& folder) = 0;

@@ -43,9 +43,8 @@ Descriptor openPlainFile(const QByteArray& path, int flags, struct stat* status)
     else if (!S_ISREG(found.st_mode))
         error = S_ISDIR(found.st_mode) ? EISDIR : ENODEV;
     // Its work done, O_NONBLOCK goes: a plain file on some network and user-space file systems would
-    // answer a read or a write with EAGAIN under it.
-    else if (const int fileFlags = ::fcntl(fd, F_GETFL);
-             fileFlags < 0 || ::fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK) != 0)
+    // answer a read or a write with EAGAIN under it. F_SETFL takes the flags it can change from these.
+    else if (::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         error = errno;
     if (error != 0) {
         file.close();

@@ -101,13 +101,18 @@ QByteArray procPathOf(const Descriptor& file) { return "/proc/self/fd/" + QByteA
 // The names of a file's extended attributes, none where its file system keeps none; false where they
 // cannot be read.
 bool attributeNames(int fd, QList<QByteArray>& names) {
-    const ssize_t size = ::flistxattr(fd, nullptr, 0);
-    if (size < 0)
-        return errno == EOPNOTSUPP;
-    QByteArray list(size, '\0');
-    const ssize_t got = ::flistxattr(fd, list.data(), list.size());
+    // One call where the names fit a small list, as a file's few usually do.
+    QByteArray list(1024, '\0');
+    ssize_t got = ::flistxattr(fd, list.data(), list.size());
+    if (got < 0 && errno == ERANGE) {
+        const ssize_t size = ::flistxattr(fd, nullptr, 0);
+        if (size < 0)
+            return false;
+        list.resize(size);
+        got = ::flistxattr(fd, list.data(), list.size());
+    }
     if (got < 0)
-        return false;
+        return errno == EOPNOTSUPP;
     list.truncate(got);
     names = list.split('\0');
     names.removeAll(QByteArray());
@@ -131,7 +136,7 @@ bool attribute(int fd, const char* name, QByteArray& value) {
 
 class LinuxFiles final : public FilePrimitives {
 public:
-    Status open(const QString& path, Opening how, Descriptor& file) override {
+    Status open(const QString& path, Opening how, Descriptor& file, FileFacts& facts) override {
         if (how == Opening::ThroughLink) {
             struct stat status {};
             if (::lstat(nameBytes(path).constData(), &status) != 0 || !S_ISLNK(status.st_mode))
@@ -142,8 +147,9 @@ public:
                           : how == Opening::WriteOnly  ? O_WRONLY
                           : how == Opening::AppendOnly ? O_WRONLY | O_APPEND
                                                        : O_RDWR | O_CREAT;
-        file = openPlainFile(nameBytes(path), flags);
-        return file ? ok() : lastError();
+        struct stat status {};
+        file = openPlainFile(nameBytes(path), flags, &status);
+        return file ? factsFrom(0, status, facts) : lastError();
     }
 
     Status pathOf(const Descriptor& file, QString& path) override {

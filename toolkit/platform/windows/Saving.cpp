@@ -150,7 +150,7 @@ bool ownedByThisUser(HANDLE file) {
 class WindowsFiles final : public FilePrimitives {
 public:
     // A handle with the right to append alone writes at the end whatever the offset, as O_APPEND does.
-    Status open(const QString& path, Opening how, Descriptor& file) override {
+    Status open(const QString& path, Opening how, Descriptor& file, FileFacts& facts) override {
         const std::wstring name = diskPath(path);
         if (how == Opening::ThroughLink) {
             const DWORD attributes = GetFileAttributesW(name.c_str());
@@ -162,7 +162,7 @@ public:
                                  ? FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE
                                  : GENERIC_READ | GENERIC_WRITE;
         file = openDiskFile(name, access, how == Opening::ThroughLink ? OPEN_ALWAYS : OPEN_EXISTING);
-        return file ? ok() : lastError();
+        return file ? factsFrom(file, facts) : lastError();
     }
 
     Status pathOf(const Descriptor& file, QString& path) override {
