@@ -138,7 +138,7 @@ public:
     Abilities abilities(const Folder& folder) override {
         Abilities can = real.abilities(folder);
         if (plainNames)
-            can.unnamedFiles = can.nameExchange = false;
+            can = Abilities {false, false, true, can.names};
         return can;
     }
     QStringList namesIn(const Folder& folder, const QString& prefix) override {
@@ -617,23 +617,31 @@ private slots:
     void aNoteThatCannotDescribeTheFileIsIgnored_data() {
         QTest::addColumn<QByteArray>("note");
         QTest::addColumn<qint64>("kept"); // how much of the earlier records stays
+        // A note as an extension writes it: where it starts, its length, and the 64-bit FNV-1a of its
+        // first 64 bytes.
+        const auto fingerprint = [](const QByteArray& bytes) {
+            quint64 hash = 14695981039346656037ull;
+            for (const char byte : bytes)
+                hash = (hash ^ quint8(byte)) * 1099511628211ull;
+            return QByteArray::number(hash, 16).rightJustified(16, '0');
+        };
         const qint64 from = earlier.size() - 100;
-        const QByteArray head = earlier.mid(from, 64).toHex();
+        const QByteArray head = fingerprint(earlier.mid(from, 64));
+        const QByteArray at = QByteArray::number(from);
         const qint64 all = earlier.size();
         QTest::newRow("a negative length") << QByteArray("extending -5 100 " + head) << all;
         QTest::newRow("an end past the largest length")
-            << QByteArray("extending 1 9223372036854775807 " + earlier.mid(1, 64).toHex()) << all;
+            << QByteArray("extending 1 9223372036854775807 " + fingerprint(earlier.mid(1, 64))) << all;
         QTest::newRow("the form an earlier version wrote") << QByteArray("0 309") << all;
         QTest::newRow("a length written with a sign")
-            << QByteArray("extending +" + QByteArray::number(from) + " 300 " + head) << all;
+            << QByteArray("extending +" + at + " 300 " + head) << all;
         QTest::newRow("a record other than the one the file ends in")
-            << QByteArray("extending " + QByteArray::number(from) + " 300 " + QByteArray(64, 'x').toHex())
-            << all;
+            << QByteArray("extending " + at + " 300 " + fingerprint("another record")) << all;
         QTest::newRow("an extension the file holds whole")
-            << QByteArray("extending " + QByteArray::number(from) + " 100 " + head) << all;
+            << QByteArray("extending " + at + " 100 " + head) << all;
         QTest::newRow("no note of the save's at all") << QByteArray("\xff\xfe garbage") << all;
         QTest::newRow("an extension the file ends inside, cut away")
-            << QByteArray("extending " + QByteArray::number(from) + " 300 " + head) << from;
+            << QByteArray("extending " + at + " 300 " + head) << from;
     }
 
     void aNoteThatCannotDescribeTheFileIsIgnored() {

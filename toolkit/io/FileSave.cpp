@@ -146,22 +146,32 @@ bool isCopyName(const QString& name, const QString& prefix) {
     });
 }
 
+// 64-bit FNV-1a, in 16 hexadecimal digits.
+QByteArray fingerprintOf(const QByteArray& bytes) {
+    quint64 hash = 14695981039346656037ull;
+    for (const char byte : bytes)
+        hash = (hash ^ quint8(byte)) * 1099511628211ull;
+    return QByteArray::number(hash, 16).rightJustified(16, '0');
+}
+
 // The note a save keeps on the file while it may leave something behind: the hidden names a copy and the
 // old file may be left under, or the extension under way. Read back, anything that is not exactly such a
-// note is none.
+// note is none. Short, so that the file system keeps it in the file's own entry (ext4 takes about 56
+// bytes there) and writing it costs no block of its own.
 struct Note {
     QStringList copies;
-    // An extension: the length it starts from, how many bytes it adds, and the first of them.
+    // An extension: the length it starts from, how many bytes it adds, and a fingerprint of the first of
+    // them, up to headSize.
     qint64 from = -1;
     qint64 count = 0;
-    QByteArray head;
+    QByteArray fingerprint;
 
-    static constexpr qsizetype headSize = 64;
+    static constexpr qint64 headSize = 64;
 
     static QByteArray ofCopies(const QStringList& names) { return "copies " + names.join('/').toUtf8(); }
     static QByteArray ofExtension(qint64 from, const QByteArray& record) {
         return "extending " + QByteArray::number(from) + ' ' + QByteArray::number(record.size()) + ' ' +
-               record.left(headSize).toHex();
+               fingerprintOf(record.left(headSize));
     }
 
     static Note read(const QByteArray& text) {
@@ -177,16 +187,18 @@ struct Note {
         bool countRead = false;
         const qint64 from = parts[1].toLongLong(&fromRead);
         const qint64 count = parts[2].toLongLong(&countRead);
-        const QByteArray head = QByteArray::fromHex(parts[3]);
+        bool hex = false;
+        const quint64 fingerprint = parts[3].toULongLong(&hex, 16);
         // Written back exactly as it was read, or it is no note of the save's; the end is never past the
         // largest length.
-        if (!fromRead || !countRead || QByteArray::number(from) != parts[1] ||
-            QByteArray::number(count) != parts[2] || head.toHex() != parts[3] || from < 0 || count <= 0 ||
-            count > std::numeric_limits<qint64>::max() - from || head.size() != std::min(count, headSize))
+        if (!fromRead || !countRead || !hex || QByteArray::number(from) != parts[1] ||
+            QByteArray::number(count) != parts[2] ||
+            QByteArray::number(fingerprint, 16).rightJustified(16, '0') != parts[3] || from < 0 ||
+            count <= 0 || count > std::numeric_limits<qint64>::max() - from)
             return note;
         note.from = from;
         note.count = count;
-        note.head = head;
+        note.fingerprint = parts[3];
         return note;
     }
     bool describesExtension() const { return from >= 0; }
@@ -302,7 +314,8 @@ Note settleLeftCopies(Target& t, bool byNameWithoutNotes) {
 // The hidden names the copy may be left under, and the old file after an exchange or moved aside, on the
 // file and on the copy: after an exchange the copy is the file.
 void noteCopy(Target& t, const Descriptor& on, const QString& name) {
-    std::ignore = t.files.writeNote(on, Note::ofCopies({name, t.aside}));
+    const QStringList names = t.can().movesAside ? QStringList {name, t.aside} : QStringList {name};
+    std::ignore = t.files.writeNote(on, Note::ofCopies(names));
 }
 
 // Opens the user's path itself, as a shell's > does, so that the system's rules for links in shared
@@ -583,14 +596,16 @@ bool placeOverOldFile(Target& t) {
 }
 
 // What a killed extension left past its starting length goes, so that the file holds whole records only,
-// where the file ends inside the very record its note names. The length afterwards.
+// where the file ends inside the very record its note names: past the bytes its fingerprint covers, as a
+// write torn by a kill is, in pages. The length afterwards.
 qint64 repairKilledExtension(Target& t, const Note& note, qint64 size) {
     FilePrimitives& files = t.files;
-    if (!note.describesExtension() || !t.readable || size <= note.from || size - note.from >= note.count)
+    const qint64 covered = std::min(note.count, Note::headSize);
+    if (!note.describesExtension() || !t.readable || size - note.from < covered ||
+        size - note.from >= note.count)
         return size;
-    const qint64 torn = std::min<qint64>(size - note.from, note.head.size());
-    QByteArray seen(torn, Qt::Uninitialized);
-    if (!files.readAt(t.file, note.from, seen.data(), torn) || seen != note.head.left(torn))
+    QByteArray head(covered, Qt::Uninitialized);
+    if (!files.readAt(t.file, note.from, head.data(), covered) || fingerprintOf(head) != note.fingerprint)
         return size;
     check(files.cut(t.file, note.from), t.path, "repair");
     check(files.sync(t.file), t.path, "repair");

@@ -59,6 +59,7 @@ struct NameLimit {
 struct Abilities {
     bool unnamedFiles = false; // a copy can be made with no name and named when it is complete
     bool nameExchange = false; // two names can swap their files in one step
+    bool movesAside = false;   // a replacement moves the old file to another name before the copy comes
     NameLimit names;
 };
 

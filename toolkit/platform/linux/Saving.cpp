@@ -177,10 +177,10 @@ public:
     Abilities abilities(const Folder& folder) override {
         struct statfs system {};
         if (::fstatfs(fdOf(folder.handle), &system) != 0)
-            return {true, true, {NAME_MAX, false}};
+            return {true, true, false, {NAME_MAX, false}};
         const bool utf16 = system.f_type == MSDOS_SUPER_MAGIC || system.f_type == EXFAT_SUPER_MAGIC;
         const int longest = utf16 ? 255 : system.f_namelen > 0 ? int(system.f_namelen) : NAME_MAX;
-        return {true, system.f_type != FUSE_SUPER_MAGIC, {longest, utf16}};
+        return {true, system.f_type != FUSE_SUPER_MAGIC, false, {longest, utf16}};
     }
 
     QStringList namesIn(const Folder& folder, const QString& prefix) override {

@@ -152,11 +152,15 @@ public:
     // A handle with the right to append alone writes at the end whatever the offset, as O_APPEND does.
     Status open(const QString& path, Opening how, Descriptor& file, FileFacts& facts) override {
         const std::wstring name = diskPath(path);
-        if (how == Opening::ThroughLink) {
-            const DWORD attributes = GetFileAttributesW(name.c_str());
-            if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-                return failed(ERROR_FILE_NOT_FOUND);
-        }
+        const DWORD attributes =
+            how == Opening::ThroughLink || how == Opening::AppendOnly ? GetFileAttributesW(name.c_str()) : 0;
+        if (how == Opening::ThroughLink &&
+            (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)))
+            return failed(ERROR_FILE_NOT_FOUND);
+        // A read-only file takes no appends either, which Wine would let such a handle make.
+        if (how == Opening::AppendOnly && attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_READONLY))
+            return failed(ERROR_ACCESS_DENIED);
         const DWORD access = how == Opening::WriteOnly ? GENERIC_WRITE
                              : how == Opening::AppendOnly
                                  ? FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE
@@ -195,7 +199,7 @@ public:
         return attributes & FILE_ATTRIBUTE_DIRECTORY ? ok() : failed(ERROR_DIRECTORY);
     }
 
-    Abilities abilities(const Folder&) override { return {false, false, {255, true}}; }
+    Abilities abilities(const Folder&) override { return {false, false, true, {255, true}}; }
 
     QStringList namesIn(const Folder& folder, const QString& prefix) override {
         QStringList names;
