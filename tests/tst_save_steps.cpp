@@ -21,6 +21,7 @@
 #else
 #include <cerrno>
 #include <cstdio>
+#include <sys/file.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #endif
@@ -659,6 +660,34 @@ private slots:
         char left[16];
         QCOMPARE(getxattr(path.constData(), "user.mensurio.save", left, sizeof left), -1);
         QCOMPARE(errno, ENODATA);
+    }
+
+    // A copy another instance is putting in place stays named on the file through an extension, so that a
+    // kill of that instance still leaves its copy to the next save.
+    void anotherSavesCopyStaysNamedThroughAnExtension() {
+        const Kind& k = kinds[2];
+        Place place(k);
+        const QString copy = place.folder() + "/.records.txt~inflight";
+        writeBytes(copy, "another instance's copy\r\n");
+        QFile held(copy);
+        QVERIFY(held.open(QIODevice::ReadOnly));
+        QCOMPARE(flock(held.handle(), LOCK_EX), 0);
+        const QByteArray path = QFile::encodeName(place.path());
+        const QByteArray note = "copies .records.txt~inflight";
+        QCOMPARE(setxattr(path.constData(), "user.mensurio.save", note.constData(), note.size(), 0), 0);
+        const auto extend = [&] {
+            FileSave saving(place.path(), FileSave::Mode::Append);
+            saving.commit(record);
+        };
+        extend();
+        QCOMPARE(contentOf(place.path()), k.old + record);
+        QVERIFY(QFile::exists(copy));
+        char left[64];
+        const ssize_t got = getxattr(path.constData(), "user.mensurio.save", left, sizeof left);
+        QCOMPARE(QByteArray(left, int(std::max<ssize_t>(got, 0))), note);
+        held.close();
+        extend();
+        QCOMPARE(filesIn(place.folder()), QStringList {"records.txt"});
     }
 
     // Another instance's copy can take the file's place between the open and the look at its name, which

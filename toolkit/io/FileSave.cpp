@@ -243,7 +243,8 @@ struct FileSave::Target {
     bool created = false;  // made empty through a link by this save, and removed unless it is saved
     std::optional<Abilities> abilities; // worked out once a copy needs them
     QString copyPrefix;
-    QString aside; // where a replacement that moves the old file away first moves it
+    QString aside;          // where a replacement that moves the old file away first moves it
+    QStringList liveCopies; // another save's copies that the note names, on their way into place now
     std::unique_ptr<HiddenCopy> copy;
     bool done = false;
 
@@ -279,18 +280,23 @@ namespace {
 using Target = FileSave::Target;
 
 // A copy a save left when it was killed holds no lock any more; one that another instance is putting in
-// place right now holds its lock, and stays. Other users' files under such names are never touched.
-void removeLeftCopy(Target& t, const QString& name) {
+// place right now holds its lock, or is held open, and stays: true then. Other users' files under such
+// names are never touched.
+bool removeLeftCopy(Target& t, const QString& name) {
     FilePrimitives& files = t.files;
     Descriptor left;
-    if (!isCopyName(name, t.prefix()) || !files.openLeftCopy(t.folder, name, left))
-        return;
+    if (!isCopyName(name, t.prefix()))
+        return false;
+    if (const Status opened = files.openLeftCopy(t.folder, name, left); !opened)
+        return inUse(opened);
     const Status locked = files.tryLock(left);
+    if (!locked && locked.failure != Failure::NoLocks)
+        return heldByAnother(locked);
     FileFacts opened;
     FileFacts named;
-    if ((locked || locked.failure == Failure::NoLocks) && files.facts(left, opened) &&
-        files.factsIn(t.folder, name, named) && opened.id == named.id)
+    if (files.facts(left, opened) && files.factsIn(t.folder, name, named) && opened.id == named.id)
         files.remove(t.folder, name);
+    return false;
 }
 
 void removeCopiesByName(Target& t) {
@@ -302,19 +308,29 @@ void removeCopiesByName(Target& t) {
 // copy of the file's found by name. What the note says of an extension is for the next one alone.
 Note settleLeftCopies(Target& t, bool byNameWithoutNotes) {
     QByteArray text;
+    t.liveCopies.clear();
     const Status read = t.files.readNote(t.file, text);
     if (read.failure == Failure::Unsupported && byNameWithoutNotes)
         removeCopiesByName(t);
     const Note note = read ? Note::read(text) : Note();
     for (const QString& name : note.copies)
-        removeLeftCopy(t, name);
+        if (removeLeftCopy(t, name))
+            t.liveCopies << name;
     return note;
+}
+
+// What the note says once this save is done: only the copies of another save still on their way.
+QByteArray restingNote(const Target& t) {
+    return t.liveCopies.isEmpty() ? QByteArray() : Note::ofCopies(t.liveCopies);
 }
 
 // The hidden names the copy may be left under, and the old file after an exchange or moved aside, on the
 // file and on the copy: after an exchange the copy is the file.
 void noteCopy(Target& t, const Descriptor& on, const QString& name) {
-    const QStringList names = t.can().movesAside ? QStringList {name, t.aside} : QStringList {name};
+    QStringList names = t.liveCopies;
+    names << name;
+    if (t.can().movesAside)
+        names << t.aside;
     std::ignore = t.files.writeNote(on, Note::ofCopies(names));
 }
 
@@ -519,7 +535,7 @@ void settleExchange(Target& t) {
     // Should the removal fail, the end of the save tries once more, and the note leads the next save there.
     if (files.remove(t.folder, t.copy->name)) {
         t.copy->keep();
-        std::ignore = files.writeNote(t.copy->file, QByteArray());
+        std::ignore = files.writeNote(t.copy->file, restingNote(t));
     }
 }
 
@@ -570,7 +586,7 @@ bool replaceOldFile(Target& t) {
     }
     // The copy is the file now, and nothing is left under the names its note gives.
     if (t.copy->file)
-        std::ignore = files.writeNote(t.copy->file, QByteArray());
+        std::ignore = files.writeNote(t.copy->file, restingNote(t));
     check(files.syncFolder(t.folder), t.path, "sync the folder of");
     return true;
 }
@@ -621,18 +637,18 @@ void extend(Target& t, qint64 length, const QByteArray& pending) {
         t.opening != Opening::AppendOnly && files.writeNote(t.file, Note::ofExtension(length, pending));
     // A note that could not be replaced might describe something else by now.
     if (!noted)
-        std::ignore = files.writeNote(t.file, QByteArray());
+        std::ignore = files.writeNote(t.file, restingNote(t));
     Status written = files.writeAt(t.file, length, pending.constData(), pending.size());
     if (written)
         written = files.sync(t.file);
     if (!written) {
         // Only this writer's own bytes go; what others wrote before it stays.
         if (files.cut(t.file, length) && files.sync(t.file) && noted)
-            std::ignore = files.writeNote(t.file, QByteArray());
+            std::ignore = files.writeNote(t.file, restingNote(t));
         fail(t.path, "write", written);
     }
     if (noted)
-        std::ignore = files.writeNote(t.file, QByteArray());
+        std::ignore = files.writeNote(t.file, restingNote(t));
 }
 
 void append(Target& t, const QByteArray& pending) {
@@ -731,7 +747,7 @@ void replaceInPlace(Target& t, const QByteArray& pending) {
     if (!t.readable)
         fail(t.path, "rewrite", "it may not be read, so a failed rewrite could not be undone");
     // What a note said of an extension does not describe the file once it is rewritten.
-    std::ignore = files.writeNote(t.file, QByteArray());
+    std::ignore = files.writeNote(t.file, restingNote(t));
     rewrite(t, facts.size, pending);
     lock.release();
     // The record is on the disk; a failing close cannot take it back.

@@ -98,6 +98,8 @@ public:
     // An empty name makes a copy with no name, where the folder's abilities say it can be.
     virtual Status makeCopy(const Folder& folder, const QString& name, Descriptor& copy) = 0;
     // A copy a save left, opened only where it is a plain file this user owns; never follows or waits.
+    // NotFound where nothing has the name, NoPermission where something else has it, InUse where another
+    // program holds it open so that it cannot be opened.
     virtual Status openLeftCopy(const Folder& folder, const QString& name, Descriptor& copy) = 0;
     // Gives the copy the old file's owner, group, permissions and the rest of its access (ACL and extended
     // attributes, attributes and security descriptor); NoPermission where this process may not.

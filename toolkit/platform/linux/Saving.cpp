@@ -215,15 +215,18 @@ public:
             return S_ISREG(status.st_mode) && status.st_uid == ::geteuid();
         };
         struct stat named {};
-        if (::fstatat(fdOf(folder.handle), nameBytes(name).constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !ours(named))
-            return {Failure::NotFound, ENOENT};
+        if (::fstatat(fdOf(folder.handle), nameBytes(name).constData(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+            return lastError();
+        if (!ours(named))
+            return {Failure::NoPermission, EPERM};
         copy.adopt(::openat(fdOf(folder.handle), nameBytes(name).constData(),
                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat opened {};
-        if (copy && (::fstat(fdOf(copy), &opened) != 0 || !ours(opened)))
+        if (!copy)
+            return lastError();
+        if (::fstat(fdOf(copy), &opened) != 0 || !ours(opened))
             copy.close();
-        return copy ? ok() : Status {Failure::NotFound, ENOENT};
+        return copy ? ok() : Status {Failure::NoPermission, EPERM};
     }
 
     Status carryAccess(const Descriptor& old, const Descriptor& copy) override {

@@ -228,6 +228,8 @@ public:
         copy = adopt(CreateFileW(entry(folder, name).c_str(), GENERIC_READ | READ_CONTROL,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        if (!copy)
+            return lastError();
         BY_HANDLE_FILE_INFORMATION information {};
         if (copy &&
             (GetFileType(handleOf(copy)) != FILE_TYPE_DISK ||
@@ -235,7 +237,7 @@ public:
              (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
              !ownedByThisUser(handleOf(copy))))
             copy.close();
-        return copy ? ok() : failed(ERROR_FILE_NOT_FOUND);
+        return copy ? ok() : failed(ERROR_ACCESS_DENIED);
     }
 
     Status carryAccess(const Descriptor& old, const Descriptor& copy) override {
