@@ -389,6 +389,8 @@ void openPath(Target& t, bool again = false) {
     }
 }
 
+// A copy with its hidden name from the start: under the file's lock the file names it before it exists, so
+// that a kill leaves it to the next save.
 Status makeNamedCopy(Target& t) {
     FilePrimitives& files = t.files;
     t.aside = randomName(t.prefix());
@@ -464,6 +466,7 @@ Status claimAndPlace(Target& t) {
     if (const Status claimed = files.makeCopy(t.folder, t.name, claim); !claimed)
         return claimed;
     std::ignore = files.tryLock(claim);
+    noteCopy(t, claim, t.copy->name);
     FileFacts claimed;
     FileFacts named;
     const Status replaced = files.facts(claim, claimed)
