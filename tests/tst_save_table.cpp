@@ -83,10 +83,11 @@ QByteArray expectedAfterSaving(const Kind& kind) {
     return QString(kind.mode) == "new" || kind.old.isNull() ? germanRecord : kind.old + germanRecord;
 }
 
-const char* const syscalls[] = {"openat",    "write",     "pwrite64",  "pread64",    "fsync",
-                                "fdatasync", "rename",    "renameat",  "renameat2",  "linkat",
-                                "unlinkat",  "ftruncate", "fallocate", "flock",      "fchmod",
-                                "fchown",    "close",     "lseek",     "newfstatat", "readlink"};
+const char* const syscalls[] = {"openat", "write", "pwrite64", "pread64", "fsync", "fdatasync", "rename",
+                                "renameat", "renameat2", "linkat", "unlinkat", "ftruncate", "fallocate",
+                                "flock", "fchmod", "fchown", "close", "lseek", "newfstatat", "readlink",
+                                // The note a save keeps on the file.
+                                "fgetxattr", "fsetxattr", "fremovexattr"};
 const char* const errors[] = {"ENOSPC", "EIO", "EINTR", "EAGAIN"};
 const int callsTried = 4;
 
