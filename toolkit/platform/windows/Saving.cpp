@@ -5,6 +5,7 @@
 #include <QDir>
 
 #include <aclapi.h>
+#include <winioctl.h>
 
 #include <algorithm>
 #include <memory>
@@ -328,8 +329,50 @@ public:
         return refused.failure == Failure::NoRoom ? refused : Status {Failure::Unsupported, refused.code};
     }
 
-    QList<Range> holes(const Descriptor&, qint64) override { return {}; }
-    void giveBack(const Descriptor&, const Range&) override {}
+    // Only a sparse file has ranges without blocks; Windows lists the ones with blocks.
+    QList<Range> holes(const Descriptor& file, qint64 end) override {
+        // Zeroing a range of any other file writes zeros over it.
+        BY_HANDLE_FILE_INFORMATION information {};
+        if (!GetFileInformationByHandle(handleOf(file), &information) ||
+            !(information.dwFileAttributes & FILE_ATTRIBUTE_SPARSE_FILE))
+            return {};
+        QList<Range> found;
+        FILE_ALLOCATED_RANGE_BUFFER asked {};
+        asked.Length.QuadPart = end;
+        qint64 at = 0;
+        for (bool more = end > 0; more;) {
+            FILE_ALLOCATED_RANGE_BUFFER ranges[64];
+            DWORD size = 0;
+            more = !DeviceIoControl(handleOf(file), FSCTL_QUERY_ALLOCATED_RANGES, &asked, sizeof asked,
+                                    ranges, sizeof ranges, &size, nullptr);
+            if (more && GetLastError() != ERROR_MORE_DATA)
+                return {};
+            const DWORD count = size / sizeof *ranges;
+            for (DWORD i = 0; i < count; ++i) {
+                const qint64 start = ranges[i].FileOffset.QuadPart;
+                if (start > at)
+                    found.append({at, std::min(start, end)});
+                at = std::max(at, start + ranges[i].Length.QuadPart);
+            }
+            if (count == 0)
+                break;
+            asked.FileOffset.QuadPart = at;
+            asked.Length.QuadPart = end - at;
+            more = more && at < end;
+        }
+        if (at < end)
+            found.append({at, end});
+        return found;
+    }
+
+    // Zeroing a range of a sparse file gives its blocks back.
+    void giveBack(const Descriptor& file, const Range& hole) override {
+        FILE_ZERO_DATA_INFORMATION zero {};
+        zero.FileOffset.QuadPart = hole.start;
+        zero.BeyondFinalZero.QuadPart = hole.end;
+        DWORD size = 0;
+        DeviceIoControl(handleOf(file), FSCTL_SET_ZERO_DATA, &zero, sizeof zero, nullptr, 0, &size, nullptr);
+    }
 
     Status sync(const Descriptor& file) override { return checked(FlushFileBuffers(handleOf(file))); }
     // Every name moves with MOVEFILE_WRITE_THROUGH, on the disk once the move returns.
