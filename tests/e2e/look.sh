@@ -307,8 +307,6 @@ for line in sys.stdin:
         print(name)' <<<"$tree" | sort -u | tr '\n' ';')
 check "no name mixes Latin and Cyrillic letters in a word: $mixed" is "$mixed" ""
 
-# A message box and a file dialog ring their focus as the window does, 2 px and at least 3:1, once the
-# keyboard is used: the box of message 5 from BEENDEN, its OK with the focus and with it on Cancel.
 # A dialog of the program's, once it takes the keys and shows what it holds.
 dialog_shown() {
     if ! box=$(message_box) || ! wait_until focused_on "$box" || ! wait_until painted "$box"; then
@@ -316,6 +314,8 @@ dialog_shown() {
         exit 1
     fi
 }
+# A message box and a file dialog ring their focus as the window does, 2 px and at least 3:1, once the
+# keyboard is used: the box of message 5 from BEENDEN, its OK with the focus and with it on Cancel.
 click 262 499
 dialog_shown "message box"
 # The place of the object with this role and name, or of the focused one, in the box's window.
