@@ -57,8 +57,32 @@ fi
 
 root=$(mktemp -d /var/tmp/mensurio-debian-$release.XXXXXX)
 mounts=(proc sys dev dev/pts var/cache/apt/archives)
+# The processes whose root is the copy: what COMMAND started and left running.
+in_root() {
+    local link
+    for link in /proc/[0-9]*/root; do
+        if [[ "$(readlink "$link" 2>/dev/null)" == "$root" ]]; then
+            link=${link#/proc/}
+            echo "${link%/root}"
+        fi
+    done
+}
 cleanup() {
-    local mount
+    local mount left deadline=$((SECONDS + 10)) signal=TERM
+    # They would keep the copy's /dev busy, and run on after the copy is gone.
+    left=$(in_root)
+    if [[ -n "$left" ]]; then
+        echo "debian-root: the command left these running in the root; ending them:" >&2
+        ps -o pid=,args= -p "${left//$'\n'/,}" >&2 || true
+    fi
+    # TERM, then KILL after 10 s; one that outlasts that too keeps its mounts, which are then left.
+    while [[ -n "$left" ]] && ((SECONDS < deadline + 10)); do
+        ((SECONDS < deadline)) || signal=KILL
+        # shellcheck disable=SC2086
+        kill -s "$signal" $left 2>/dev/null || true
+        sleep 0.1
+        left=$(in_root)
+    done
     for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
         mount=$root/${mounts[i]}
         if mountpoint -q "$mount"; then umount "$mount" || umount -l "$mount"; fi
