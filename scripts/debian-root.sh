@@ -57,13 +57,16 @@ fi
 
 root=$(mktemp -d /var/tmp/mensurio-debian-$release.XXXXXX)
 mounts=(proc sys dev dev/pts var/cache/apt/archives)
-# The processes whose root is the copy: what COMMAND started and left running.
+# The processes whose root is the copy: what COMMAND started and left running. One that has ended and
+# waits for its parent to collect its status holds nothing any more.
 in_root() {
-    local link
+    local link pid state
     for link in /proc/[0-9]*/root; do
         if [[ "$(readlink "$link" 2>/dev/null)" == "$root" ]]; then
-            link=${link#/proc/}
-            echo "${link%/root}"
+            pid=${link#/proc/}
+            pid=${pid%/root}
+            state=$(sed 's/.*) //' "/proc/$pid/stat" 2>/dev/null) || continue
+            [[ $state == Z* ]] || echo "$pid"
         fi
     done
 }

@@ -27,12 +27,20 @@ end_marked() {
         sleep 0.1
     done
 }
+# The watcher has nothing left to do then, and goes too, with the sleep it waits in: it leads a session,
+# and so a process group, of its own.
 end_started_processes() {
+    local watcher deadline=$((SECONDS + 10))
     end_marked "$MENSURIO_TEST_RUN"
+    if read -r watcher 2>/dev/null <"$started_folder/watcher"; then
+        kill -- "-$watcher" 2>/dev/null || true
+        while kill -0 "$watcher" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.05; done
+    fi
     rm -rf "$started_folder"
 }
 # shellcheck disable=SC2016
 env -u MENSURIO_TEST_RUN setsid -f bash -c "$(declare -f end_marked)"'
+    echo "$$" >"$3/watcher"
     while kill -0 "$1" 2>/dev/null; do sleep 0.5; done
     end_marked "$2"
     rm -rf "$3"' watcher "$$" "$MENSURIO_TEST_RUN" "$started_folder" </dev/null >/dev/null 2>&1
