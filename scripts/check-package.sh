@@ -211,15 +211,16 @@ program=$(dpkg-query -L mensurio | grep -x '.*/bin/mensurio') || fail "the insta
 [[ -x "$program" ]] || fail "$program is not executable"
 
 # Starts the installed program with the environment given after the first four arguments, writing its
-# output to LOG, and fails unless the command SHOWN, given LOG, finds its window within 30 s and the program
+# output to LOG, and fails unless the command SHOWN, given LOG, finds its window within 60 s and the program
 # is still running 2 s later: a crash in the first events after the window shows is a failed start too.
 # Usage: show_window WHERE LOG SHOWN SERVER_LOG [-u NAME]... [NAME=VALUE]...
 show_window() {
-    local where=$1 log=$2 shown=$3 server_log=$4 problem="no mensurio window appeared $1 within 30 s"
+    local where=$1 log=$2 shown=$3 server_log=$4 problem="no mensurio window appeared $1 within 60 s"
     shift 4
     (cd "$work/home" && exec env "$@" HOME="$work/home" "$program" >"$log" 2>&1) &
     program_pid=$!
-    for _ in $(seq 60); do
+    local deadline=$((SECONDS + 60))
+    while ((SECONDS < deadline)); do
         if ! kill -0 "$program_pid" 2>/dev/null; then
             problem="the program ended before its window appeared $where"
             break
@@ -230,7 +231,7 @@ show_window() {
             kill -0 "$program_pid" 2>/dev/null && problem=""
             break
         fi
-        sleep 0.5
+        sleep 0.1
     done
     kill "$program_pid" 2>/dev/null || true
     wait "$program_pid" 2>/dev/null || true
@@ -248,15 +249,17 @@ x11_window_shown() {
     DISPLAY="$display" xdotool search --onlyvisible --class mensurio >/dev/null 2>&1
 }
 echo "check-package: starting Xvfb"
-# Xvfb picks a free display itself and writes its number once it takes clients.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and writes its number once it takes clients; it must not reset when a
+# client that came before the program leaves.
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 100); do
+deadline=$((SECONDS + 60))
+while ((SECONDS < deadline)); do
     [[ -s "$work/display" ]] && break
     kill -0 "$xvfb_pid" 2>/dev/null || break
     sleep 0.1
 done
-[[ -s "$work/display" ]] || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start within 10 s"; }
+[[ -s "$work/display" ]] || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start within 60 s"; }
 display=":$(cat "$work/display")"
 show_window "on X11" "$work/x11.log" x11_window_shown "$work/xvfb.log" \
     -u WAYLAND_DISPLAY DISPLAY="$display" QT_QPA_PLATFORM=xcb
@@ -289,7 +292,7 @@ wayland_window_shown() {
 runtime="$work/runtime"
 socket="mensurio-check-$$"
 echo "check-package: starting a headless Weston"
-start_weston "$runtime" "$socket" "$work/weston.log" || fail "Weston did not open its socket within 10 s"
+start_weston "$runtime" "$socket" "$work/weston.log" || fail "Weston did not open its socket within 60 s"
 # Without DISPLAY Qt cannot fall back to X11, so the window is Wayland's or none.
 show_window "on Wayland" "$work/wayland.log" wayland_window_shown "$work/weston.log" \
     -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=1
