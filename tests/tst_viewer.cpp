@@ -5,8 +5,8 @@
 #include "toolkit/io/Resources.h"
 #include "toolkit/io/StreamReader.h"
 #include "toolkit/io/UserFile.h"
-#include "toolkit/viewer/LineView.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
@@ -47,6 +47,17 @@ namespace {
 // Sans Serif.
 QString viewerFont(FormProbe& p) { return QFontInfo(p.textBoxDateiInhalt.widget()->font()).family(); }
 
+// The viewer as the user meets it: a scrolled area, read by a screen reader through its text.
+QAbstractScrollArea* viewerArea(FormProbe& p) {
+    return qobject_cast<QAbstractScrollArea*>(p.textBoxDateiInhalt.widget());
+}
+
+QAccessibleTextInterface* screenReader(FormProbe& p) {
+    return QAccessible::queryAccessibleInterface(p.textBoxDateiInhalt.widget())->textInterface();
+}
+
+qsizetype viewerLines(FormProbe& p) { return p.textBoxDateiInhalt.Text().count(u'\n') + 1; }
+
 bool viewerOpen(FormProbe& p) {
     return p.textBoxDateiInhalt.Visible() && p.textBoxDateiInhalt.Enabled() &&
            p.buttonDateiInhaltSchließen.Visible() && p.buttonDateiInhaltSchließen.Enabled();
@@ -63,11 +74,16 @@ enum class Outcome {
     OpenEmpty, // message 1; the file opened and failed while read: the viewer is open and empty
 };
 
-// Checks that the memory resident before is about all that is resident now; a runaway or a text kept
-// after it was closed shows as hundreds of MiB. The address sanitizer keeps what is freed in quarantine,
-// so under it the resident size tells nothing.
+// Checks that the memory resident before is about all that is resident soon after; a runaway or a text
+// kept after it was closed shows as hundreds of MiB. A large text is let go of on a thread of its own.
+// The address sanitizer keeps what is freed in quarantine, so under it the resident size tells nothing.
 void verifyMemoryGivenBack(qint64 residentBefore, const char* after) {
 #if !defined(__SANITIZE_ADDRESS__)
+    QTest::qWaitFor(
+        [residentBefore] {
+            return residentBytes() - residentBefore < qint64(100) << 20;
+        },
+        5000);
     const qint64 more = residentBytes() - residentBefore;
     QVERIFY2(more < qint64(100) << 20,
              qPrintable(QString("%1 MiB more resident %2").arg(more >> 20).arg(after)));
@@ -224,16 +240,19 @@ private slots:
         w.responder.answerFile(DialogResult::OK, path);
         user::choose(w.p.dateiÖffnenToolStripMenuItem);
         QVERIFY(w.readWhole());
-        auto* view = qobject_cast<LineView*>(w.p.textBoxDateiInhalt.widget());
+        QAbstractScrollArea* view = viewerArea(w.p);
         QVERIFY(view);
         QVERIFY(w.p.textBoxDateiInhalt.ReadOnly());
-        QCOMPARE(view->lineCount(), 3);
+        QCOMPARE(viewerLines(w.p), 3);
         // Unwrapped, the three lines fit the viewer's height, and only the long one needs scrolling.
         QCOMPARE(view->verticalScrollBar()->maximum(), 0);
         QVERIFY(view->horizontalScrollBar()->maximum() > 0);
         QTest::keyClick(view, Qt::Key_End);
         QVERIFY(view->horizontalScrollBar()->value() > 0);
-        QVERIFY(view->viewport()->rect().contains(view->cursorRect()));
+        QAccessibleTextInterface* reader = screenReader(w.p);
+        const QRect caret = reader->characterRect(reader->cursorPosition());
+        QVERIFY(QRect(view->viewport()->mapToGlobal(QPoint()), view->viewport()->size())
+                    .contains(caret.topLeft()));
     }
 
     void theOpenDialogSpeaksTheInterfaceLanguage_data() {
@@ -309,7 +328,6 @@ private slots:
         QVERIFY(source != "pipe" || pipe.made());
 #endif
         Window w;
-        auto* view = qobject_cast<LineView*>(w.p.textBoxDateiInhalt.widget());
         const QString before = folder.filePath("before.txt");
         writeBytes(before, "shown before");
         w.responder.answerFile(DialogResult::OK, before);
@@ -320,9 +338,9 @@ private slots:
         w.responder.answerFile(DialogResult::OK, path);
         if (outcome != Outcome::Shown)
             w.responder.answerMessage(DialogResult::OK);
+            // A hang is the fault looked for here: the alarm ends the suite rather than leave it waiting. Qt
+            // Test's own watchdog does on Windows.
 #ifndef Q_OS_WIN
-        // A hang is the fault looked for here: the alarm ends the suite rather than leave it waiting. Qt
-        // Test's own watchdog does on Windows.
         alarm(120);
 #endif
         QElapsedTimer clock;
@@ -342,10 +360,10 @@ private slots:
         case Outcome::Shown:
             QVERIFY(w.responder.messages.isEmpty());
             if (lines >= 0) {
-                QCOMPARE(view->lineCount(), lines);
+                QCOMPARE(viewerLines(w.p), lines);
                 QCOMPARE(w.p.textBoxDateiInhalt.Text().size(), characters);
             } else {
-                QVERIFY(view->lineCount() > 1);
+                QVERIFY(viewerLines(w.p) > 1);
                 QVERIFY(w.p.textBoxDateiInhalt.Text().contains("[stack]"));
             }
             break;
@@ -356,7 +374,6 @@ private slots:
         case Outcome::OpenEmpty:
             QCOMPARE(w.messageTexts(), QStringList {"Öffnen der Datenbank nicht möglich!"});
             QCOMPARE(w.p.textBoxDateiInhalt.Text(), QString(""));
-            QCOMPARE(view->lineCount(), 1);
             break;
         }
 
@@ -378,65 +395,38 @@ private slots:
         verifyMemoryGivenBack(residentBefore, "after the reset");
     }
 
-    void aReaderOnAFileGivesTheRestAsBytes_data() {
-        QTest::addColumn<QString>("firstLine");
-        QTest::addColumn<QByteArray>("rest");
-        // The viewer takes the file as bytes and skips the mark itself; a line skips it as it is decoded.
-        QTest::newRow("the whole file as bytes, the mark kept") << QString()
-                                                                << QByteArray("\xEF\xBB\xBF"
-                                                                              "a\r\nb\xC3\xBC");
-        QTest::newRow("the rest as bytes after a line") << "a" << QByteArray("b\xC3\xBC");
+    // A log that is written to while the viewer opens it shows what it held when it was opened; a file cut
+    // short meanwhile shows what is left of it.
+    void aFileThatChangesShowsWhatItHeldWhenOpened_data() {
+        QTest::addColumn<qint64>("cutTo");
+        QTest::addColumn<qsizetype>("lines");
+        QTest::newRow("a log that grows") << qint64(-1) << qsizetype(100'000);
+        QTest::newRow("a file cut to half") << qint64(350'000) << qsizetype(50'000);
     }
 
-    void aReaderOnAFileGivesTheRestAsBytes() {
-        QFETCH(QString, firstLine);
-        QFETCH(QByteArray, rest);
-        const QString path = folder.filePath("reader.txt");
-        writeBytes(path, "\xEF\xBB\xBF"
-                         "a\r\nb\xC3\xBC");
-        StreamReader reader(path);
-        if (!firstLine.isNull())
-            QCOMPARE(reader.ReadLine(), firstLine);
-        QCOMPARE(reader.readToEndUtf8(), rest);
-        QCOMPARE(reader.Peek(), -1);
-        QVERIFY(reader.readToEndUtf8().isEmpty());
-        reader.Close();
-        QVERIFY_THROWS_EXCEPTION(ObjectDisposedException, reader.readToEndUtf8());
-    }
-
-    // A log that is written to while the viewer opens it shows what it held when it was opened, whether it
-    // is read at once or in the background.
-    void aGrowingFileShowsWhatItHeldWhenOpened_data() {
-        QTest::addColumn<bool>("inTheBackground");
-        QTest::newRow("read at once") << false;
-        QTest::newRow("read in the background") << true;
-    }
-
-    void aGrowingFileShowsWhatItHeldWhenOpened() {
-        QFETCH(bool, inTheBackground);
+    void aFileThatChangesShowsWhatItHeldWhenOpened() {
+        QFETCH(qint64, cutTo);
+        QFETCH(qsizetype, lines);
         const QString path = folder.filePath("growing.txt");
-        const QByteArray held = QByteArray("Zeile\r\n").repeated(100'000);
-        writeBytes(path, held);
+        writeBytes(path, QByteArray("Zeile\r\n").repeated(100'000));
         UserFile file(path);
         {
             QFile log(path);
-            QVERIFY(log.open(QIODevice::Append));
-            QCOMPARE(log.write(QByteArray("later\r\n").repeated(100'000)), 700'000);
-        }
-        if (!inTheBackground) {
-            QCOMPARE(file.readAll(), held);
-            return;
+            if (cutTo >= 0) {
+                QVERIFY(log.resize(cutTo));
+            } else {
+                QVERIFY(log.open(QIODevice::Append));
+                QCOMPARE(log.write(QByteArray("later\r\n").repeated(100'000)), 700'000);
+            }
         }
         Window w;
-        auto* view = qobject_cast<LineView*>(w.p.textBoxDateiInhalt.widget());
         bool failed = false;
-        view->read(file, [&failed] {
+        w.p.textBoxDateiInhalt.read(std::move(file), [&failed] {
             failed = true;
         });
         QVERIFY(w.readWhole());
         QVERIFY(!failed);
-        QCOMPARE(view->lineCount(), 100'001);
-        QCOMPARE(view->toPlainText(), QString("Zeile\n").repeated(100'000));
+        QCOMPARE(w.p.textBoxDateiInhalt.Text(), QString("Zeile\n").repeated(lines));
     }
 
     // A file system whose reads stall for half a minute: the open command comes back at once with the first
@@ -490,7 +480,7 @@ private slots:
         mounted = true;
 
         Window w;
-        auto* view = qobject_cast<LineView*>(w.p.textBoxDateiInhalt.widget());
+        QWidget* view = w.p.textBoxDateiInhalt.widget();
         w.responder.answerFile(DialogResult::OK, mount.filePath("stalling.txt"));
         if (reads == "fail") {
             w.responder.answerMessage(DialogResult::OK);
@@ -499,19 +489,18 @@ private slots:
             QCOMPARE(w.messageTexts(), QStringList {"Öffnen der Datenbank nicht möglich!"});
             QVERIFY(viewerOpen(w.p));
             QCOMPARE(w.p.textBoxDateiInhalt.Text(), QString(""));
-            QCOMPARE(view->lineCount(), 1);
             return;
         }
         QElapsedTimer clock;
         clock.start();
         user::choose(w.p.dateiÖffnenToolStripMenuItem);
         QVERIFY(QTest::qWaitFor(
-            [view] {
-                return view->lineCount() > 100;
+            [&w] {
+                return viewerLines(w.p) > 100;
             },
             10'000));
         QVERIFY2(clock.elapsed() < 20'000, "the open command waited for the stalled read");
-        QVERIFY(view->reading());
+        QVERIFY(w.p.textBoxDateiInhalt.reading());
         QVERIFY(viewerOpen(w.p));
         QVERIFY(w.responder.messages.isEmpty());
         QVERIFY(w.p.textBoxDateiInhalt.Text().startsWith("0000000000 Mensurio Zeile.....\n"));
@@ -531,13 +520,13 @@ private slots:
         QVERIFY(reader->characterCount() > 0 && reader->text(0, INT_MAX).size() <= (1 << 19));
         // Scrolling follows what has arrived.
         QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
-        QCOMPARE(view->caret().line, view->lineCount() - 1);
+        QCOMPARE(reader->cursorPosition(), reader->characterCount());
 
         if (byEscape)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         else
             user::click(w.p.buttonDateiInhaltSchließen);
-        QVERIFY(!view->reading());
+        QVERIFY(!w.p.textBoxDateiInhalt.reading());
         QVERIFY(!w.p.textBoxDateiInhalt.Visible());
         QCOMPARE(w.p.textBoxDateiInhalt.Text(), QString(""));
         QVERIFY(w.responder.messages.isEmpty());
@@ -602,7 +591,7 @@ private slots:
                 QSKIP("the file system holds no sparse file of 4 TiB");
         }
         // The reader refuses it before reading, rather than leave the system to end the program later.
-        QVERIFY_THROWS_EXCEPTION(IOException, StreamReader {path});
+        QVERIFY_THROWS_EXCEPTION(IOException, UserFile {path});
         w.responder.answerFile(DialogResult::OK, path);
         w.responder.answerMessage(DialogResult::OK);
         user::choose(w.p.dateiÖffnenToolStripMenuItem);

@@ -1,6 +1,7 @@
 #include "toolkit/viewer/LineView.h"
 
 #include "toolkit/io/UserFile.h"
+#include "toolkit/platform/Memory.h"
 #include "toolkit/viewer/LineViewAccessible.h"
 #include "toolkit/viewer/Reading.h"
 
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <thread>
 #include <tuple>
 
 namespace toolkit {
@@ -41,6 +43,9 @@ constexpr int autoScrollInterval = 50;
 constexpr int progressDelay = 100;
 // The same margin around the text as QPlainTextEdit's document margin.
 constexpr int margin = 4;
+// A text this large is let go of on a thread of its own: the system takes about 25 ms to take back
+// 200 MB, a third of a second for 4 GB.
+constexpr qsizetype letGoAside = qsizetype(16) << 20;
 
 // The clipboard's copy of a large selection: its text is built only when a program asks for it, from
 // bytes shared with the view, so that copying never holds up the window.
@@ -112,15 +117,29 @@ void LineView::forgetText() {
     horizontalScrollBar()->setValue(0);
 }
 
+QWidget* makeTextViewer() { return new LineView; }
+
+void LineView::clear() {
+    LineIndex old = std::exchange(index_, LineIndex());
+    setUtf8(QByteArray());
+    if (old.bytes().size() < letGoAside) {
+        old = LineIndex();
+        platform::giveBackFreedMemory();
+        return;
+    }
+    std::thread([old = std::move(old)]() mutable {
+        old = LineIndex();
+        platform::giveBackFreedMemory();
+    }).detach();
+}
+
 void LineView::setUtf8(QByteArray bytes) {
     // Emptied first, so that running out of memory while indexing leaves an empty view and no half index.
     forgetText();
     try {
-        index_ = LineIndex(std::move(bytes));
         // A screen reader's first question would count the whole text; it is counted now instead, so
         // that every question answers at once.
-        if (QAccessible::isActive())
-            index_.plainLength();
+        index_ = LineIndex(std::move(bytes), QAccessible::isActive());
     } catch (...) {
         updateScrollBars();
         viewport()->update();
@@ -132,18 +151,10 @@ void LineView::setUtf8(QByteArray bytes) {
     announceCaret();
 }
 
-void LineView::read(UserFile& source, std::function<void()> failed) {
-    platform::Descriptor file;
-    qint64 size = 0;
-    if (!source.handOver(file, size)) {
-        setUtf8(source.readAll());
-        return;
-    }
+void LineView::read(UserFile file, std::function<void()> failed) {
     forgetText();
-    updateScrollBars();
-    viewport()->update();
     reading_ = std::make_unique<Reading>(
-        std::move(file), size,
+        std::move(file), QAccessible::isActive(),
         [this](LineIndex::Found found) {
             arrived(std::move(found));
         },
@@ -157,6 +168,7 @@ void LineView::read(UserFile& source, std::function<void()> failed) {
         },
         nullptr);
     index_ = LineIndex::arriving(reading_->bytes());
+    updateScrollBars();
     progressTimer_.start(progressDelay, this);
 }
 
@@ -194,8 +206,6 @@ void LineView::arrived(LineIndex::Found found) {
         // Called from the reading itself, which goes once the call has returned.
         reading_.release()->deleteLater();
         hideProgress();
-        if (QAccessible::isActive())
-            index_.plainLength();
     }
 }
 

@@ -24,6 +24,12 @@ qint64 kibibytesIn(const QByteArray& meminfo, const char* field) {
     return ok ? value : -1;
 }
 
+// glibc gives each thread that allocates an arena of its own, and malloc_trim gives back only the main
+// arena's free top: what the reading thread allocated for a text's index would stay resident after the
+// viewer closed. The program allocates on two threads at most, which one arena serves as well. Set before
+// main, so before any thread has taken an arena.
+const int oneArena = mallopt(M_ARENA_MAX, 1);
+
 } // namespace
 
 // Linux grants more than it has and ends the program when that is used, so the answer is what it has.
