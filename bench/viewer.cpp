@@ -222,7 +222,7 @@ QList<Row> measureMemory(const Settings& settings, const QString& programs, cons
         rows.append({"viewer, peak memory, 200 MB of " + kind.name, median(peak), allowed, "MiB", 1,
                      "1.5 x size + 32 MiB"});
     }
-    rows.append({"viewer, memory left after closing, 200 MB", worstLeft, 20, "MiB", 1, "20 MiB"});
+    rows.append({"viewer, memory left after closing, 200 MB", worstLeft, 1, "MiB", 1, "1 MiB"});
     return rows;
 }
 
@@ -482,7 +482,16 @@ int openAndCloseInViewer(int argc, char* argv[]) {
     const double before = residentMiB();
     viewer.openWhole(QString::fromLocal8Bit(argv[2]));
     viewer.close();
-    std::printf("%f %f\n", before, residentMiB());
+    // A large text is let go of on a thread of its own: what is left is what stays once that is done.
+    double after = residentMiB();
+    for (auto steady = std::chrono::steady_clock::now(); millisecondsSince(steady) < 300;) {
+        QTest::qWait(20);
+        const double now = residentMiB();
+        if (now < after - 0.1)
+            steady = std::chrono::steady_clock::now();
+        after = std::min(after, now);
+    }
+    std::printf("%f %f\n", before, after);
     return 0;
 }
 

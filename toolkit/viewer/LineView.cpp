@@ -276,9 +276,11 @@ QRect LineView::characterRect(TextPosition position) const {
     return QRect(margin + x, y, std::max(1, int(std::ceil(std::abs(right - left)))), rowHeight_);
 }
 
-TextPosition LineView::positionAt(QPoint point) const {
+TextPosition LineView::positionAt(QPoint point) const { return positionAt(point.x(), point.y()); }
+
+TextPosition LineView::positionAt(qint64 x, qint64 y) const {
     // Counted wider than an int, so that a point at the int's edge cannot overflow.
-    const qsizetype y = qsizetype(point.y()) - margin;
+    y -= margin;
     const qsizetype row = y >= 0 ? y / rowHeight_ : -((rowHeight_ - 1 - y) / rowHeight_);
     const qsizetype line = top_ + row;
     // Beyond the first or the last line, the mouse means the start or the end of the text.
@@ -286,7 +288,7 @@ TextPosition LineView::positionAt(QPoint point) const {
         return TextPosition();
     if (line >= lineCount())
         return index_.end();
-    return TextPosition {line, layout_.columnAt(line, qreal(point.x()) - margin, scrollX())};
+    return TextPosition {line, layout_.columnAt(line, qreal(x) - margin, scrollX())};
 }
 
 bool LineView::event(QEvent* event) {

@@ -65,6 +65,8 @@ public:
     // The box a character takes in the viewport, the line end included; and the place at a point.
     QRect characterRect(TextPosition position) const;
     TextPosition positionAt(QPoint point) const;
+    // The same for a point of any size, in the viewport's coordinates.
+    TextPosition positionAt(qint64 x, qint64 y) const;
     // Takes the keyboard focus and notes where it came from; gives it back there, if that is still there
     // to take it.
     void takeFocus() override;
