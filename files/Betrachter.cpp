@@ -28,6 +28,10 @@ void MyForm::oeffnenDatei() {
         // cannot be opened leaves the viewer as it was, one that fails while read leaves it open and empty.
         UserFile datei(openFileDialog1->FileName);
         betrachterÖffnen();
+        static const char* const lesen[5] = {"Datei wird gelesen", "Reading the file", "Чтение файла",
+                                             "Leyendo el archivo", "Dosya okunuyor"};
+        if (getSpracheNummer() >= 1 && getSpracheNummer() <= 5)
+            textBoxDateiInhalt->setProgressName(QString::fromUtf8(lesen[getSpracheNummer() - 1]));
         // The file is read while the window goes on; a read that fails later ends as one that fails now.
         textBoxDateiInhalt->read(std::move(datei), [this] {
             setMeldungNummer(Meldung::ÖffnenNichtMöglich);

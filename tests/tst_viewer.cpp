@@ -17,12 +17,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontInfo>
+#include <QImage>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 #ifdef Q_OS_WIN
@@ -91,6 +93,20 @@ void verifyMemoryGivenBack(qint64 residentBefore, const char* after) {
     Q_UNUSED(residentBefore);
     Q_UNUSED(after);
 #endif
+}
+
+// The contrast of two colours as WCAG reckons it, from 1 to 21.
+qreal contrastOf(const QColor& one, const QColor& other) {
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](qreal value) {
+            return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+               0.0722 * linear(colour.blueF());
+    };
+    const qreal lighter = std::max(luminance(one), luminance(other));
+    const qreal darker = std::min(luminance(one), luminance(other));
+    return (lighter + 0.05) / (darker + 0.05);
 }
 
 // Writes count copies of piece, a few MiB at a time, so that the test holds no copy of a large file.
@@ -510,6 +526,20 @@ private slots:
         }));
         auto* progress = view->findChild<QProgressBar*>();
         QVERIFY(progress->value() > 0 && progress->value() < progress->maximum());
+        // A screen reader hears what the bar is, in the interface language, and that the text is busy.
+        QCOMPARE(QAccessible::queryAccessibleInterface(progress)->text(QAccessible::Name),
+                 QString("Datei wird gelesen"));
+        QVERIFY(QAccessible::queryAccessibleInterface(view)->state().busy);
+        // Half full, the bar's fill stands out from its groove at least 3:1 wherever it is drawn.
+        const int arrived = progress->value();
+        progress->setValue(progress->maximum() / 2);
+        const QImage bar = progress->grab().toImage();
+        progress->setValue(arrived);
+        const QColor groove = bar.pixelColor(bar.width() - 4, bar.height() / 4);
+        qreal least = 21;
+        for (int x = 4; x < bar.width() / 4; ++x)
+            least = std::min(least, contrastOf(bar.pixelColor(x, bar.height() / 4), groove));
+        QVERIFY2(least >= 3, qPrintable(QString("the fill stands out only %1:1").arg(least)));
         QCOMPARE(view->cursor().shape(), Qt::ArrowCursor);
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
         QAccessibleTextInterface* reader = QAccessible::queryAccessibleInterface(view)->textInterface();
@@ -527,6 +557,7 @@ private slots:
         else
             user::click(w.p.buttonDateiInhaltSchließen);
         QVERIFY(!w.p.textBoxDateiInhalt.reading());
+        QVERIFY(!QAccessible::queryAccessibleInterface(view)->state().busy);
         QVERIFY(!w.p.textBoxDateiInhalt.Visible());
         QCOMPARE(w.p.textBoxDateiInhalt.Text(), QString(""));
         QVERIFY(w.responder.messages.isEmpty());

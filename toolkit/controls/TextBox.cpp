@@ -68,6 +68,11 @@ void TextBox::read(UserFile file, std::function<void()> failed) {
 
 bool TextBox::reading() const { return viewer_ && viewer_->reading(); }
 
+void TextBox::setProgressName(const QString& name) {
+    if (viewer_)
+        viewer_->setProgressName(name);
+}
+
 void TextBox::setEscape(std::function<void()> escape) {
     if (viewer_)
         viewer_->setEscape(std::move(escape));

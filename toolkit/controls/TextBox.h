@@ -40,6 +40,8 @@ public:
     // the read at once.
     void read(UserFile file, std::function<void()> failed);
     bool reading() const;
+    // What a screen reader calls the line below the text that tells how far a read has come.
+    void setProgressName(const QString& name);
     // What Escape does in a multi-line box.
     void setEscape(std::function<void()> escape);
     // Takes the keyboard focus and notes where it came from; gives it back there, if that is still there

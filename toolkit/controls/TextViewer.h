@@ -24,6 +24,8 @@ public:
     // Shows an open file, read on a thread of its own; a read that fails later calls failed.
     virtual void read(UserFile file, std::function<void()> failed) = 0;
     virtual bool reading() const = 0;
+    // What a screen reader calls the line that tells how far a read has come.
+    virtual void setProgressName(const QString& name) = 0;
     // What Escape does in the viewer.
     virtual void setEscape(std::function<void()> escape) = 0;
     // Takes the keyboard focus and notes where it came from; gives it back there, if that is still there

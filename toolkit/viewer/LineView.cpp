@@ -85,6 +85,36 @@ private:
     qsizetype end_;
 };
 
+// The contrast of two colours as WCAG reckons it, from 1 to 21.
+qreal contrast(const QColor& one, const QColor& other) {
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](qreal value) {
+            return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+               0.0722 * linear(colour.blueF());
+    };
+    const qreal lighter = std::max(luminance(one), luminance(other));
+    const qreal darker = std::min(luminance(one), luminance(other));
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+// The bar's fill stands out from its groove at least 3:1, as WCAG asks of what shows a state. Fusion fills
+// it with a gradient from the highlight made 20 % lighter; the palette's own blue on a light groove gives
+// 2.9:1 at the light end. The highlight is darkened on a light groove, lightened on a dark one, until both
+// ends of the gradient keep that contrast.
+void keepProgressVisible(QProgressBar& bar) {
+    QPalette palette = bar.palette();
+    const QColor groove = palette.color(QPalette::Base);
+    QColor fill = palette.color(QPalette::Highlight);
+    const bool darken = groove.lightnessF() > 0.5;
+    for (int step = 0; step < 20 && std::min(contrast(fill, groove), contrast(fill.lighter(120), groove)) < 3;
+         ++step)
+        fill = darken ? fill.darker(110) : fill.lighter(110);
+    palette.setColor(QPalette::Highlight, fill);
+    bar.setPalette(palette);
+}
+
 } // namespace
 
 LineView::LineView(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -101,8 +131,11 @@ LineView::LineView(QWidget* parent) : QAbstractScrollArea(parent) {
 LineView::~LineView() = default;
 
 void LineView::forgetText() {
+    const bool cancelled = reading_ != nullptr;
     reading_.reset();
     hideProgress();
+    if (cancelled)
+        announceBusy();
     // The selection a middle click pastes is the view's own and goes with its text, bytes and all; what
     // the user copied stays on the clipboard. Asking the clipboard would cost a round trip to the X
     // server, at start-up too.
@@ -161,6 +194,7 @@ void LineView::read(UserFile file, std::function<void()> failed) {
         [this, failed = std::move(failed)] {
             // Called from the reading itself, which goes once the call has returned.
             reading_.release()->deleteLater();
+            announceBusy();
             forgetText();
             updateScrollBars();
             viewport()->update();
@@ -170,6 +204,22 @@ void LineView::read(UserFile file, std::function<void()> failed) {
     index_ = LineIndex::arriving(reading_->bytes());
     updateScrollBars();
     progressTimer_.start(progressDelay, this);
+    announceBusy();
+}
+
+void LineView::announceBusy() {
+    if (!QAccessible::isActive())
+        return;
+    QAccessible::State busy;
+    busy.busy = true;
+    QAccessibleStateChangeEvent changed(this, busy);
+    QAccessible::updateAccessibility(&changed);
+}
+
+void LineView::setProgressName(const QString& name) {
+    progressName_ = name;
+    if (progress_)
+        progress_->setAccessibleName(name);
 }
 
 void LineView::showProgress() {
@@ -178,6 +228,8 @@ void LineView::showProgress() {
         progress_->setRange(0, 1000);
         progress_->setFormat(QStringLiteral("%p %"));
         progress_->setFocusPolicy(Qt::NoFocus);
+        progress_->setAccessibleName(progressName_);
+        keepProgressVisible(*progress_);
     }
     progress_->setValue(int(index_.size() * 1000 / std::max<qint64>(1, reading_->size())));
     setViewportMargins(0, 0, 0, progress_->sizeHint().height());
@@ -206,6 +258,7 @@ void LineView::arrived(LineIndex::Found found) {
         // Called from the reading itself, which goes once the call has returned.
         reading_.release()->deleteLater();
         hideProgress();
+        announceBusy();
     }
 }
 

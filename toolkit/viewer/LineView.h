@@ -41,6 +41,7 @@ public:
     // error empties the view and calls failed. Showing other text, or none, cancels the read at once.
     void read(UserFile file, std::function<void()> failed) override;
     bool reading() const override { return reading_ != nullptr; }
+    void setProgressName(const QString& name) override;
     void setPlainText(const QString& text) override;
     // The text with every line end read as "\n".
     QString toPlainText() const override;
@@ -134,6 +135,8 @@ private:
     void placeProgress();
     void showProgress();
     void hideProgress();
+    // A screen reader hears that the text is busy while it is read, and when it is no longer.
+    void announceBusy();
 
     LineIndex index_;
     LineLayout layout_ {index_};
@@ -162,6 +165,7 @@ private:
     std::unique_ptr<Reading> reading_;
     QProgressBar* progress_ = nullptr;
     QBasicTimer progressTimer_;
+    QString progressName_;
     QPointer<QWidget> focusedBefore_;
     std::function<void()> escape_;
 };

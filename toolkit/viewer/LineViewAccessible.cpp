@@ -34,6 +34,7 @@ public:
         state.readOnly = true;
         state.multiLine = true;
         state.selectableText = true;
+        state.busy = view()->reading();
         return state;
     }
 
