@@ -35,6 +35,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -94,6 +95,14 @@ void verifyMemoryGivenBack(qint64 residentBefore, const char* after) {
     Q_UNUSED(after);
 #endif
 }
+
+#ifndef Q_OS_WIN
+// The bytes the program has allocated and not freed, whether it touched them or not.
+qint64 allocatedBytes() {
+    const struct mallinfo2 counts = mallinfo2();
+    return qint64(counts.uordblks + counts.hblkhd);
+}
+#endif
 
 // The contrast of two colours as WCAG reckons it, from 1 to 21.
 qreal contrastOf(const QColor& one, const QColor& other) {
@@ -451,16 +460,21 @@ private slots:
     void aStallingFileSystemNeverHoldsTheWindow_data() {
         QTest::addColumn<QString>("reads");
         QTest::addColumn<bool>("byEscape");
-        QTest::newRow("closed by the button") << "30" << false;
-        QTest::newRow("closed by Escape") << "30" << true;
+        QTest::addColumn<int>("reopened");
+        QTest::newRow("closed by the button") << "30" << false << 0;
+        QTest::newRow("closed by Escape") << "30" << true << 0;
+        // Each read stays stuck in the file system; what it holds of the program's memory is its own
+        // small buffer, never the room for the file.
+        QTest::newRow("opened again and again while the reads stall") << "30" << true << 4;
         // A read that fails after the first screen ends as one that fails at once: message 1, and the
         // viewer open and empty.
-        QTest::newRow("a read that fails after the first screen") << "fail" << false;
+        QTest::newRow("a read that fails after the first screen") << "fail" << false << 0;
     }
 
     void aStallingFileSystemNeverHoldsTheWindow() {
         QFETCH(QString, reads);
         QFETCH(bool, byEscape);
+        QFETCH(int, reopened);
         const QString stallingFs = qEnvironmentVariable("MENSURIO_STALLING_FS");
         if (stallingFs.isEmpty())
             QSKIP("needs FUSE; the suite's stalling-fs entry runs this");
@@ -561,6 +575,27 @@ private slots:
         QVERIFY(!w.p.textBoxDateiInhalt.Visible());
         QCOMPARE(w.p.textBoxDateiInhalt.Text(), QString(""));
         QVERIFY(w.responder.messages.isEmpty());
+
+#ifndef Q_OS_WIN
+        const qint64 allocatedBefore = allocatedBytes();
+#endif
+        for (int time = 0; time < reopened; ++time) {
+            w.responder.answerFile(DialogResult::OK, mount.filePath("stalling.txt"));
+            user::choose(w.p.dateiÖffnenToolStripMenuItem);
+            QVERIFY(QTest::qWaitFor(
+                [&w] {
+                    return viewerLines(w.p) > 100;
+                },
+                10'000));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QVERIFY(!w.p.textBoxDateiInhalt.reading());
+        }
+#ifndef Q_OS_WIN
+        const qint64 more = allocatedBytes() - allocatedBefore;
+        QVERIFY2(more < (qint64(reopened) + 1) << 20,
+                 qPrintable(
+                     QString("%1 KiB more allocated after %2 stalled reads").arg(more >> 10).arg(reopened)));
+#endif
     }
 
     // The focus goes into the text as the viewer opens, so that a screen reader reads it; Escape closes the
