@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QImage>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -634,6 +635,61 @@ private slots:
         QCOMPARE(w.p.textBoxDateiInhalt.Text(), QString(""));
         QCOMPARE(QApplication::focusWidget(), w.p.button_programmEnde.widget());
         QVERIFY(w.responder.messages.isEmpty());
+    }
+
+    // Opening a file paints the viewer's text once, with the file's first screen, and nothing under the
+    // viewer: the wizard's controls stay as they were drawn.
+    void openingPaintsTheViewerOnce_data() {
+        QTest::addColumn<bool>("viewerOpen");
+        QTest::newRow("the viewer closed") << false;
+        QTest::newRow("the viewer showing another file") << true;
+    }
+
+    void openingPaintsTheViewerOnce() {
+        QFETCH(bool, viewerOpen);
+        struct Paints : QObject {
+            QHash<QObject*, int> counts;
+            // What each widget painted, in the window's coordinates.
+            QHash<QObject*, QRegion> painted;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                auto* widget = qobject_cast<QWidget*>(watched);
+                if (event->type() == QEvent::Paint && widget) {
+                    ++counts[watched];
+                    painted[watched] += static_cast<QPaintEvent*>(event)->region().translated(
+                        widget->mapTo(widget->window(), QPoint()));
+                }
+                return false;
+            }
+        } paints;
+        const QString path = folder.filePath("records.txt");
+        writeRepeated(path, " - Gew\xC3\xA4hltes Objekt:\tSchuhe [EU 42]\r\n", 25'000);
+        Window w;
+        if (viewerOpen) {
+            w.responder.answerFile(DialogResult::OK, path);
+            user::choose(w.p.dateiÖffnenToolStripMenuItem);
+            QVERIFY(w.readWhole());
+        }
+        QTest::qWait(50);
+        qApp->installEventFilter(&paints);
+        w.responder.answerFile(DialogResult::OK, path);
+        user::choose(w.p.dateiÖffnenToolStripMenuItem);
+        QVERIFY(w.readWhole());
+        QTest::qWait(50);
+        qApp->removeEventFilter(&paints);
+        const auto* viewer = qobject_cast<QAbstractScrollArea*>(w.p.textBoxDateiInhalt.widget());
+        QCOMPARE(paints.counts.value(viewer->viewport()), 1);
+        // The close button stands on the viewer; everything else it covers stays as it was drawn.
+        const QRect covered(viewer->mapTo(viewer->window(), QPoint()), viewer->size());
+        for (auto each = paints.counts.cbegin(); each != paints.counts.cend(); ++each) {
+            auto* widget = qobject_cast<QWidget*>(each.key());
+            if (!widget || widget == viewer || viewer->isAncestorOf(widget) ||
+                widget == w.p.buttonDateiInhaltSchließen.widget())
+                continue;
+            QVERIFY2(!paints.painted.value(widget).intersects(covered),
+                     qPrintable(QString("%1 under the viewer painted %2 times")
+                                    .arg(widget->objectName())
+                                    .arg(each.value())));
+        }
     }
 
     void aFileThatCannotBeOpenedShowsMessageOne() {

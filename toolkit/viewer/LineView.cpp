@@ -41,6 +41,8 @@ constexpr qreal scrollRange = 1 << 30;
 constexpr int autoScrollInterval = 50;
 // A read that takes longer than this shows its progress; a shorter one would only flash it.
 constexpr int progressDelay = 100;
+// How long the view waits for a file's first screen before it is drawn without it: a frame.
+constexpr int firstScreenWait = 16;
 // The same margin around the text as QPlainTextEdit's document margin.
 constexpr int margin = 4;
 // A text this large is let go of on a thread of its own: the system takes about 25 ms to take back
@@ -124,6 +126,9 @@ LineView::LineView(QWidget* parent) : QAbstractScrollArea(parent) {
     }();
     (void)accessible;
     setFocusPolicy(Qt::StrongFocus);
+    // Opaque, the view is repainted alone: Qt repaints what lies under a widget that may show it through,
+    // here every control of the wizard, each time any part of the view changes.
+    setAutoFillBackground(true);
     viewport()->setCursor(Qt::IBeamCursor);
     fontChanged();
 }
@@ -131,6 +136,7 @@ LineView::LineView(QWidget* parent) : QAbstractScrollArea(parent) {
 LineView::~LineView() = default;
 
 void LineView::forgetText() {
+    showFirstScreen();
     const bool cancelled = reading_ != nullptr;
     reading_.reset();
     hideProgress();
@@ -185,7 +191,12 @@ void LineView::setUtf8(QByteArray bytes) {
 }
 
 void LineView::read(UserFile file, std::function<void()> failed) {
+    // The view is drawn once, with the file's first screen, unless that takes longer than a frame: an
+    // empty view drawn first would only flash.
+    firstScreenTimer_.stop();
+    setUpdatesEnabled(false);
     forgetText();
+    firstScreenTimer_.start(firstScreenWait, this);
     reading_ = std::make_unique<Reading>(
         std::move(file), QAccessible::isActive(),
         [this](LineIndex::Found found) {
@@ -196,6 +207,7 @@ void LineView::read(UserFile file, std::function<void()> failed) {
             reading_.release()->deleteLater();
             announceBusy();
             forgetText();
+            showFirstScreen();
             updateScrollBars();
             viewport()->update();
             failed();
@@ -205,6 +217,13 @@ void LineView::read(UserFile file, std::function<void()> failed) {
     updateScrollBars();
     progressTimer_.start(progressDelay, this);
     announceBusy();
+}
+
+void LineView::showFirstScreen() {
+    if (!firstScreenTimer_.isActive())
+        return;
+    firstScreenTimer_.stop();
+    setUpdatesEnabled(true);
 }
 
 void LineView::announceBusy() {
@@ -254,6 +273,7 @@ void LineView::arrived(LineIndex::Found found) {
     viewport()->update();
     if (progress_ && !progress_->isHidden())
         progress_->setValue(int(index_.size() * 1000 / std::max<qint64>(1, reading_->size())));
+    showFirstScreen();
     if (complete) {
         // Called from the reading itself, which goes once the call has returned.
         reading_.release()->deleteLater();
@@ -561,6 +581,8 @@ void LineView::timerEvent(QTimerEvent* event) {
     if (event->timerId() == caretTimer_.timerId()) {
         caretShown_ = !caretShown_;
         viewport()->update(cursorRect());
+    } else if (event->timerId() == firstScreenTimer_.timerId()) {
+        showFirstScreen();
     } else if (event->timerId() == progressTimer_.timerId()) {
         progressTimer_.stop();
         if (reading_)

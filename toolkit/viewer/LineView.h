@@ -137,6 +137,7 @@ private:
     void hideProgress();
     // A screen reader hears that the text is busy while it is read, and when it is no longer.
     void announceBusy();
+    void showFirstScreen();
 
     LineIndex index_;
     LineLayout layout_ {index_};
@@ -165,6 +166,7 @@ private:
     std::unique_ptr<Reading> reading_;
     QProgressBar* progress_ = nullptr;
     QBasicTimer progressTimer_;
+    QBasicTimer firstScreenTimer_;
     QString progressName_;
     QPointer<QWidget> focusedBefore_;
     std::function<void()> escape_;
