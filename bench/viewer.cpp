@@ -393,12 +393,14 @@ QList<Row> measureScripts(const Settings& settings, Viewer& viewer, const QTempo
     struct Script {
         QString name;
         QByteArray line;
+        // Lines that cost the most to lay out keep half a frame for the rest of the frame's work under load.
+        bool halfAFrame = false;
     };
     const QByteArray acute = "\xCC\x81";
     const QList<Script> scripts = {
         {"Latin records", " - Gew\xC3\xA4hltes Objekt:\tSchuhe [EU 42]\r\n"},
         {"stacked combining marks", "e" + acute.repeated(2047) + "\r\n"},
-        {"160 KB lines of stacked marks", ("e" + acute.repeated(2047)).repeated(40) + "\r\n"},
+        {"160 KB lines of stacked marks", ("e" + acute.repeated(2047)).repeated(40) + "\r\n", true},
         {"Arabic with vowel marks",
          QByteArray(
              "\xD9\x85\xD9\x8E\xD9\x82\xD9\x8E\xD8\xA7\xD8\xB3\xD9\x8F \xD8\xA7\xD9\x84\xD8\xAD\xD9\x90"
@@ -435,8 +437,9 @@ QList<Row> measureScripts(const Settings& settings, Viewer& viewer, const QTempo
             worst.push_back(slowest);
         }
         viewer.close();
-        rows.append({"viewer, worst PageDown frame, " + script.name, median(worst), frameBudget, "ms", 1,
-                     "a frame at 60 Hz"});
+        rows.append({"viewer, worst PageDown frame, " + script.name, median(worst),
+                     script.halfAFrame ? frameBudget / 2 : frameBudget, "ms", 1,
+                     script.halfAFrame ? "half a frame at 60 Hz" : "a frame at 60 Hz"});
     }
     return rows;
 }
