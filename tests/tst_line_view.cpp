@@ -344,6 +344,21 @@ private slots:
         QCOMPARE(v.copied(), QString::fromUtf8(stacked));
     }
 
+    // A stack of marks longer than a piece, as in Zalgo text, takes no room past the few drawn: what comes
+    // after it stands next to its letter, and the text is all there to copy.
+    void aStackLongerThanAPieceTakesNoRoom() {
+        const QByteArray stacked = "e" + QByteArray("\xCC\x81").repeated(4000);
+        Viewer v(stacked + "x" + stacked + "y");
+        v.press("End");
+        const int average = QFontMetrics(v.view->font()).averageCharWidth();
+        // Four letters drawn, and nothing for the marks past the first few on each.
+        const int end = v.view->cursorRect().x();
+        QVERIFY2(end > 3 * average && end < 4 * average + 8,
+                 qPrintable(QString("the line ends %1 pixels in").arg(end)));
+        v.press("Ctrl+A");
+        QCOMPARE(v.copied(), QString::fromUtf8(stacked + "x" + stacked + "y"));
+    }
+
     // Another program, here xclip, pastes the selection of a large text: it gets the text's own bytes,
     // handed over from those the view holds, and the window makes no copy of them for it.
     void anotherProgramPastesALargeSelection() {
