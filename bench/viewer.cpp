@@ -12,7 +12,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QImage>
 #include <QProcess>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -20,11 +22,14 @@
 
 #include <unistd.h>
 
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <sstream>
+#include <tuple>
 
 extern char** environ;
 
@@ -116,6 +121,24 @@ struct Viewer {
                 std::exit(1);
             }
         }
+    }
+
+    // The same, and the longest the window's thread took for one event meanwhile: how long the window
+    // could keep a user or a screen reader waiting.
+    double openWholeLongestEvent(const QString& path) {
+        const auto start = std::chrono::steady_clock::now();
+        open(path);
+        double longest = millisecondsSince(start);
+        while (view->reading()) {
+            const auto before = std::chrono::steady_clock::now();
+            QCoreApplication::processEvents();
+            longest = std::max(longest, millisecondsSince(before));
+            if (millisecondsSince(start) > 600000) {
+                std::fprintf(stderr, "the viewer never finished reading %s\n", qPrintable(path));
+                std::exit(1);
+            }
+        }
+        return longest;
     }
 
     void close() {
@@ -233,7 +256,13 @@ QList<Row> measureScreenReader(const Settings& settings, Viewer& viewer, const Q
     const QString path = folder.filePath("long-lines-186.txt");
     writeRepeated(path, line, 64 * qint64(line.size()));
     QAccessible::setActive(true);
+    // The first open shows the file to the system's cache, so that each of the timed ones reads at once.
     viewer.openWhole(path);
+    std::vector<double> opening;
+    for (int run = 0; run < std::min(settings.runs, 3); ++run) {
+        viewer.close();
+        opening.push_back(viewer.openWholeLongestEvent(path));
+    }
     QAccessibleTextInterface* reader = QAccessible::queryAccessibleInterface(viewer.view)->textInterface();
     const auto timed = [](std::vector<double>& times, const std::function<void()>& ask) {
         const auto start = std::chrono::steady_clock::now();
@@ -244,6 +273,10 @@ QList<Row> measureScreenReader(const Settings& settings, Viewer& viewer, const Q
     int from = 0;
     int to = 0;
     viewer.press(Qt::Key_End, Qt::ControlModifier);
+    // Points beyond the text's corners mean its ends, wherever the view stands.
+    const double pointsOff =
+        std::abs(reader->offsetAtPoint(QPoint(INT_MIN, INT_MIN))) +
+        std::abs(qint64(reader->characterCount()) - reader->offsetAtPoint(QPoint(INT_MAX, INT_MAX)));
     // Up keeps the caret near the end of each line, millions of characters into it.
     for (int run = 0; run < std::max(settings.runs, 7); ++run) {
         viewer.press(Qt::Key_Up, Qt::NoModifier);
@@ -273,6 +306,10 @@ QList<Row> measureScreenReader(const Settings& settings, Viewer& viewer, const Q
     const QString in = ", 64 lines of 2.9 MB";
     const QString budget = "a frame at 60 Hz";
     return {
+        {"screen reader, longest wait for the window while 186 MB open", median(opening), frameBudget, "ms",
+         1, budget},
+        {"screen reader, characters off at points beyond the text's corners" + in, pointsOff, 1, "", 0.5,
+         "none"},
         {"screen reader, caret after a key" + in, median(caret), frameBudget, "ms", 1, budget},
         {"screen reader, character at the caret" + in, median(character), frameBudget, "ms", 1, budget},
         {"screen reader, word at the caret" + in, median(word), frameBudget, "ms", 1, budget},
@@ -318,6 +355,42 @@ QList<Row> measureBillionsOfLines(const Settings& settings, Viewer& viewer, cons
     };
 }
 
+// The contrast of two colours as WCAG reckons it, from 1 to 21.
+double contrastOf(const QColor& one, const QColor& other) {
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](double value) {
+            return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+               0.0722 * linear(colour.blueF());
+    };
+    const double lighter = std::max(luminance(one), luminance(other));
+    const double darker = std::min(luminance(one), luminance(other));
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+// Once the read's progress shows: whether it has no accessible name (1) or one (0), and the least
+// contrast of its fill, half full, against its groove.
+std::pair<double, double> progressLook(LineView* view) {
+    QProgressBar* bar = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            return (bar = view->findChild<QProgressBar*>()) && bar->isVisible();
+        },
+        5000);
+    if (!shown)
+        return {1, 1};
+    const int arrived = bar->value();
+    bar->setValue(bar->maximum() / 2);
+    const QImage image = bar->grab().toImage();
+    bar->setValue(arrived);
+    const QColor groove = image.pixelColor(image.width() - 4, image.height() / 4);
+    double least = 21;
+    for (int x = 4; x < image.width() / 4; ++x)
+        least = std::min(least, contrastOf(image.pixelColor(x, image.height() / 4), groove));
+    return {QAccessible::queryAccessibleInterface(bar)->text(QAccessible::Name).isEmpty() ? 1 : 0, least};
+}
+
 // A file system whose reads stall for 2 s after the first 64 KiB: the first screen, and the slowest frame
 // while PageDown is pressed through what has arrived, against a frame at 60 Hz.
 QList<Row> measureStallingRead(const Settings& settings, Viewer& viewer) {
@@ -330,8 +403,12 @@ QList<Row> measureStallingRead(const Settings& settings, Viewer& viewer) {
         std::exit(1);
     }
     std::vector<double> first, worst;
+    double unnamed = 1;
+    double contrast = 1;
     for (int run = 0; run < std::min(settings.runs, 3); ++run) {
         first.push_back(viewer.open(mount.filePath("stalling.txt")));
+        if (run == 0)
+            std::tie(unnamed, contrast) = progressLook(viewer.view);
         double slowest = 0;
         const auto start = std::chrono::steady_clock::now();
         while (millisecondsSince(start) < 1000 && viewer.view->reading()) {
@@ -351,6 +428,9 @@ QList<Row> measureStallingRead(const Settings& settings, Viewer& viewer) {
         {"viewer, first screen from a file system whose reads stall 2 s", median(first), frameBudget, "ms", 1,
          budget},
         {"viewer, worst frame while a read stalls 2 s", median(worst), frameBudget, "ms", 1, budget},
+        {"viewer, progress bars without a name for a screen reader", unnamed, 1, "", 0.5, "none"},
+        {"viewer, contrast of the progress bar's fill, 3:1 against what it has", 3, contrast, ":1", 1,
+         "its contrast"},
     };
 }
 
@@ -482,8 +562,18 @@ int openAndCloseInViewer(int argc, char* argv[]) {
     QApplication application(argc, argv);
     Application::EnableVisualStyles();
     Viewer viewer;
+    // A small file of the same text first, so that what the program sets up once for showing any text
+    // (fonts, glyphs, the reading thread's stack) is not counted as left behind by the large one.
+    const QString path = QString::fromLocal8Bit(argv[2]);
+    QTemporaryDir small;
+    QFile large(path);
+    if (!large.open(QIODevice::ReadOnly))
+        return 1;
+    writeRepeated(small.filePath("head.txt"), large.read(64 << 10), 64 << 10);
+    viewer.openWhole(small.filePath("head.txt"));
+    viewer.close();
     const double before = residentMiB();
-    viewer.openWhole(QString::fromLocal8Bit(argv[2]));
+    viewer.openWhole(path);
     viewer.close();
     // A large text is let go of on a thread of its own: what is left is what stays once that is done.
     double after = residentMiB();
@@ -544,6 +634,16 @@ QList<Row> measureViewer(const Settings& settings, const QString& programs) {
     writeRepeated(folder.filePath("line-200.txt"), "Mensurio ", largeFile);
     writeRepeated(folder.filePath("line-ends-200.txt"), "\n", largeFile);
     rows += measureMemory(settings, programs, folder);
+
+    std::vector<double> closing;
+    for (int run = 0; run < std::min(settings.runs, 3); ++run) {
+        viewer.openWhole(folder.filePath("records-200.txt"));
+        const auto start = std::chrono::steady_clock::now();
+        viewer.close();
+        closing.push_back(millisecondsSince(start));
+    }
+    rows.append(
+        {"viewer, closing 200 MB of records", median(closing), frameBudget, "ms", 1, "a frame at 60 Hz"});
 
     // The records' lines fit the viewer's width, so the horizontal bar is dragged through the long line.
     viewer.openWhole(folder.filePath("line-200.txt"));

@@ -79,12 +79,15 @@ void dropStackedMarks(QString& text, std::vector<int>& units) {
 bool onlyJoining(const char* bytes, qsizetype size) {
     const auto* at = reinterpret_cast<const uchar*>(bytes);
     const uchar* end = at + size;
+    // Marks stacked that high are mostly one mark again and again, which is looked up once.
+    char32_t joining = 0xFFFFFFFF;
     while (at < end) {
         if (*at < 0x80)
             return false;
         const Utf8Char read = utf8At(at, end);
-        if (!joinsPrevious(read.c))
+        if (read.c != joining && !joinsPrevious(read.c))
             return false;
+        joining = read.c;
         at += read.length;
     }
     return size > 0;
@@ -188,10 +191,17 @@ qsizetype LineLayout::findPieceStart(qsizetype line, qsizetype index) const {
     // A piece that starts at a letter of the line's direction after a blank reads as the whole line reads:
     // the bidirectional algorithm resolves nothing across such a place, and no letters join across it.
     const bool backwards = rightToLeft(line);
-    const auto ownLetter = [backwards](char32_t c) {
+    // The character looked up last, since marks stacked high are mostly one mark again and again.
+    char32_t last = 0xFFFFFFFF;
+    bool lastIsOwn = false;
+    const auto ownLetter = [backwards, &last, &lastIsOwn](char32_t c) {
         if (c < 0x80)
             return !backwards && (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
-        return backwards ? isRightToLeftLetter(c) : QChar::direction(c) == QChar::DirL;
+        if (c != last) {
+            last = c;
+            lastIsOwn = backwards ? isRightToLeftLetter(c) : QChar::direction(c) == QChar::DirL;
+        }
+        return lastIsOwn;
     };
     // The last such letter before the start, or else the last letter of the line's direction, looked for
     // forwards, which decodes each character once.
