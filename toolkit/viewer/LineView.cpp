@@ -4,6 +4,7 @@
 #include "toolkit/platform/Memory.h"
 #include "toolkit/viewer/LineViewAccessible.h"
 #include "toolkit/viewer/Reading.h"
+#include "toolkit/viewer/SelectedText.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -19,7 +20,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QProgressBar>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTextBoundaryFinder>
@@ -34,88 +34,14 @@
 namespace toolkit {
 namespace {
 
-// Up to this many bytes a copy is made at once; a larger one is made only when a program asks for it.
-constexpr qsizetype copiedAtOnce = 1 << 20;
 // The horizontal scroll bar's range stays well inside an int; wider content is scaled to fit it.
 constexpr qreal scrollRange = 1 << 30;
 constexpr int autoScrollInterval = 50;
-// A read that takes longer than this shows its progress; a shorter one would only flash it.
-constexpr int progressDelay = 100;
-// How long the view waits for a file's first screen before it is drawn without it: a frame.
-constexpr int firstScreenWait = 16;
 // The same margin around the text as QPlainTextEdit's document margin.
 constexpr int margin = 4;
 // A text this large is let go of on a thread of its own: the system takes about 25 ms to take back
 // 200 MB, a third of a second for 4 GB.
 constexpr qsizetype letGoAside = qsizetype(16) << 20;
-
-// The clipboard's copy of a large selection: its text is built only when a program asks for it, from
-// bytes shared with the view, so that copying never holds up the window.
-class SelectedText : public QMimeData {
-public:
-    SelectedText(QByteArray bytes, qsizetype start, qsizetype end)
-        : bytes_(std::move(bytes))
-        , start_(start)
-        , end_(end) {}
-
-    QStringList formats() const override {
-        return {QStringLiteral("text/plain"), QStringLiteral("text/plain;charset=utf-8")};
-    }
-    bool hasFormat(const QString& mimeType) const override { return formats().contains(mimeType); }
-
-protected:
-    // Another program asks for bytes, and gets the text's own, handed over without a copy: converting a
-    // selection of hundreds of megabytes would hold up the window for a second and take three times its
-    // size. QByteArray has no public way to share a part of another's bytes; its data pointer does, and
-    // keeps the whole alive for as long as the clipboard sends the part. A text asked for within the
-    // program is built anew for each paste rather than kept, with its line ends read as "\n".
-    QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
-        if (!hasFormat(mimeType))
-            return QVariant();
-        if (type.id() != QMetaType::QByteArray)
-            return LineIndex::plainText(bytes_, start_, end_);
-        QByteArray whole = bytes_;
-        QByteArray::DataPointer part = whole.data_ptr();
-        part.ptr += start_;
-        part.size = end_ - start_;
-        return QByteArray(std::move(part));
-    }
-
-private:
-    QByteArray bytes_;
-    qsizetype start_;
-    qsizetype end_;
-};
-
-// The contrast of two colours as WCAG reckons it, from 1 to 21.
-qreal contrast(const QColor& one, const QColor& other) {
-    const auto luminance = [](const QColor& colour) {
-        const auto linear = [](qreal value) {
-            return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
-               0.0722 * linear(colour.blueF());
-    };
-    const qreal lighter = std::max(luminance(one), luminance(other));
-    const qreal darker = std::min(luminance(one), luminance(other));
-    return (lighter + 0.05) / (darker + 0.05);
-}
-
-// The bar's fill stands out from its groove at least 3:1, as WCAG asks of what shows a state. Fusion fills
-// it with a gradient from the highlight made 20 % lighter; the palette's own blue on a light groove gives
-// 2.9:1 at the light end. The highlight is darkened on a light groove, lightened on a dark one, until both
-// ends of the gradient keep that contrast.
-void keepProgressVisible(QProgressBar& bar) {
-    QPalette palette = bar.palette();
-    const QColor groove = palette.color(QPalette::Base);
-    QColor fill = palette.color(QPalette::Highlight);
-    const bool darken = groove.lightnessF() > 0.5;
-    for (int step = 0; step < 20 && std::min(contrast(fill, groove), contrast(fill.lighter(120), groove)) < 3;
-         ++step)
-        fill = darken ? fill.darker(110) : fill.lighter(110);
-    palette.setColor(QPalette::Highlight, fill);
-    bar.setPalette(palette);
-}
 
 } // namespace
 
@@ -188,105 +114,6 @@ void LineView::setUtf8(QByteArray bytes) {
     viewport()->update();
     // Only the caret's return to the start is announced: an update event would carry the whole text.
     announceCaret();
-}
-
-void LineView::read(UserFile file, std::function<void()> failed) {
-    // The view is drawn once, with the file's first screen, unless that takes longer than a frame: an
-    // empty view drawn first would only flash.
-    firstScreenTimer_.stop();
-    setUpdatesEnabled(false);
-    forgetText();
-    firstScreenTimer_.start(firstScreenWait, this);
-    reading_ = std::make_unique<Reading>(
-        std::move(file), QAccessible::isActive(),
-        [this](LineIndex::Found found) {
-            arrived(std::move(found));
-        },
-        [this, failed = std::move(failed)] {
-            // Called from the reading itself, which goes once the call has returned.
-            reading_.release()->deleteLater();
-            announceBusy();
-            forgetText();
-            showFirstScreen();
-            updateScrollBars();
-            viewport()->update();
-            failed();
-        },
-        nullptr);
-    index_ = LineIndex::arriving(reading_->bytes());
-    updateScrollBars();
-    progressTimer_.start(progressDelay, this);
-    announceBusy();
-}
-
-void LineView::showFirstScreen() {
-    if (!firstScreenTimer_.isActive())
-        return;
-    firstScreenTimer_.stop();
-    setUpdatesEnabled(true);
-}
-
-void LineView::announceBusy() {
-    if (!QAccessible::isActive())
-        return;
-    QAccessible::State busy;
-    busy.busy = true;
-    QAccessibleStateChangeEvent changed(this, busy);
-    QAccessible::updateAccessibility(&changed);
-}
-
-void LineView::setProgressName(const QString& name) {
-    progressName_ = name;
-    if (progress_)
-        progress_->setAccessibleName(name);
-}
-
-void LineView::showProgress() {
-    if (!progress_) {
-        progress_ = new QProgressBar(this);
-        progress_->setRange(0, 1000);
-        progress_->setFormat(QStringLiteral("%p %"));
-        progress_->setFocusPolicy(Qt::NoFocus);
-        progress_->setAccessibleName(progressName_);
-        keepProgressVisible(*progress_);
-    }
-    progress_->setValue(int(index_.size() * 1000 / std::max<qint64>(1, reading_->size())));
-    setViewportMargins(0, 0, 0, progress_->sizeHint().height());
-    placeProgress();
-    progress_->show();
-}
-
-void LineView::hideProgress() {
-    progressTimer_.stop();
-    if (!progress_ || progress_->isHidden())
-        return;
-    progress_->hide();
-    setViewportMargins(0, 0, 0, 0);
-}
-
-void LineView::arrived(LineIndex::Found found) {
-    const qsizetype lastBefore = lineCount() - 1;
-    const bool complete = found.complete;
-    index_.add(std::move(found));
-    layout_.forget(lastBefore);
-    updateScrollBars();
-    viewport()->update();
-    if (progress_ && !progress_->isHidden())
-        progress_->setValue(int(index_.size() * 1000 / std::max<qint64>(1, reading_->size())));
-    showFirstScreen();
-    if (complete) {
-        // Called from the reading itself, which goes once the call has returned.
-        reading_.release()->deleteLater();
-        hideProgress();
-        announceBusy();
-    }
-}
-
-void LineView::placeProgress() {
-    if (!progress_)
-        return;
-    const QRect text = viewport()->geometry();
-    progress_->setGeometry(text.left(), text.bottom() + 1, text.width(), progress_->sizeHint().height());
 }
 
 void LineView::takeFocus() {
@@ -738,22 +565,10 @@ void LineView::showCaret() {
 
 void LineView::putOnClipboard(bool asSelection) const {
     const auto [from, to] = selection();
-    const QClipboard::Mode mode = asSelection ? QClipboard::Selection : QClipboard::Clipboard;
-    const qsizetype start = index_.byteOffset(from);
-    const qsizetype end = index_.byteOffset(to);
-    if (end - start <= copiedAtOnce) {
-        QGuiApplication::clipboard()->setText(index_.text(from, to), mode);
-        return;
-    }
-    // Most of the text is shared with the view; a smaller part is copied, so that closing the view gives
-    // most of its memory back.
-    const QByteArray& bytes = index_.bytes();
-    const bool shared = end - start > bytes.size() / 2;
-    auto* text = shared ? new SelectedText(bytes, start, end)
-                        : new SelectedText(bytes.sliced(start, end - start), 0, end - start);
-    QGuiApplication::clipboard()->setMimeData(text, mode);
-    if (asSelection && shared)
-        sharedSelection_ = text;
+    QMimeData* shared = putSelectionOnClipboard(index_, from, to,
+                                                asSelection ? QClipboard::Selection : QClipboard::Clipboard);
+    if (asSelection)
+        sharedSelection_ = shared;
 }
 
 void LineView::selectWordAt(TextPosition position) {
