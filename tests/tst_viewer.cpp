@@ -83,14 +83,15 @@ enum class Outcome {
 // The address sanitizer keeps what is freed in quarantine, so under it the resident size tells nothing.
 void verifyMemoryGivenBack(qint64 residentBefore, const char* after) {
 #if !defined(__SANITIZE_ADDRESS__)
-    QTest::qWaitFor(
+    const bool givenBack = QTest::qWaitFor(
         [residentBefore] {
             return residentBytes() - residentBefore < qint64(100) << 20;
         },
         5000);
-    const qint64 more = residentBytes() - residentBefore;
-    QVERIFY2(more < qint64(100) << 20,
-             qPrintable(QString("%1 MiB more resident %2").arg(more >> 20).arg(after)));
+    QVERIFY2(
+        givenBack,
+        qPrintable(
+            QString("%1 MiB more resident %2").arg((residentBytes() - residentBefore) >> 20).arg(after)));
 #else
     Q_UNUSED(residentBefore);
     Q_UNUSED(after);

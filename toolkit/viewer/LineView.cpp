@@ -61,7 +61,7 @@ LineView::LineView(QWidget* parent) : QAbstractScrollArea(parent) {
 
 LineView::~LineView() = default;
 
-void LineView::forgetText() {
+LineIndex LineView::forgetText() {
     showFirstScreen();
     const bool cancelled = reading_ != nullptr;
     reading_.reset();
@@ -74,18 +74,20 @@ void LineView::forgetText() {
     if (sharedSelection_)
         QGuiApplication::clipboard()->clear(QClipboard::Selection);
     layout_.clear();
-    index_ = LineIndex();
+    // Taken out once the read is cancelled, since the reading writes to the bytes until then.
+    LineIndex old = std::exchange(index_, LineIndex());
     anchor_ = caret_ = TextPosition();
     preferredX_ = 0;
     widest_ = 0;
     top_ = 0;
     horizontalScrollBar()->setValue(0);
+    return old;
 }
 
 QWidget* makeTextViewer() { return new LineView; }
 
 void LineView::clear() {
-    LineIndex old = std::exchange(index_, LineIndex());
+    LineIndex old = forgetText();
     setUtf8(QByteArray());
     if (old.bytes().size() < letGoAside) {
         old = LineIndex();
@@ -93,7 +95,12 @@ void LineView::clear() {
         return;
     }
     std::thread([old = std::move(old)]() mutable {
+        // Nothing else holds the bytes unless the clipboard shares them.
+        QByteArray bytes = old.bytes();
         old = LineIndex();
+        if (bytes.isDetached())
+            platform::givePagesBack(bytes.data(), bytes.size());
+        bytes = QByteArray();
         platform::giveBackFreedMemory();
     }).detach();
 }

@@ -130,7 +130,8 @@ private:
     void selectWordAt(TextPosition position);
     void offerSelection() const;
     void announceCaret() const;
-    void forgetText();
+    // Cancels a read and empties the view; gives the text it showed, for the caller to let go of.
+    LineIndex forgetText();
     void arrived(LineIndex::Found found);
     void placeProgress();
     void showProgress();

@@ -75,7 +75,7 @@ void LineView::read(UserFile file, std::function<void()> failed) {
             failed();
         },
         nullptr);
-    index_ = LineIndex::arriving(reading_->bytes());
+    index_ = LineIndex::arriving(reading_->takeBytes());
     updateScrollBars();
     progressTimer_.start(progressDelay, this);
     announceBusy();

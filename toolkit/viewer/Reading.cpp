@@ -35,6 +35,7 @@ Reading::Reading(UserFile file, bool counted, std::function<void(LineIndex::Foun
                  std::function<void()> failed, QObject* parent)
     : QObject(parent)
     , bytes_(file.room(), Qt::Uninitialized)
+    , size_(bytes_.size())
     , shared_(std::make_shared<Shared>())
     , arrived_(std::move(arrived))
     , failed_(std::move(failed)) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace toolkit {
 
@@ -30,15 +31,18 @@ public:
     ~Reading() override;
     Q_DISABLE_COPY(Reading)
 
-    // Room for all the bytes, filled as far as what has arrived says.
-    const QByteArray& bytes() const { return bytes_; }
+    // Room for all the bytes, filled as far as what has arrived says, for the caller to hold: the reading
+    // keeps no share of it, so that the bytes go as soon as the caller lets them go, cancelled or not.
+    // Cancel before letting go of them.
+    QByteArray takeBytes() { return std::exchange(bytes_, QByteArray()); }
     // What the file reported it holds; for one that reported nothing, its room.
-    qint64 size() const { return bytes_.size(); }
+    qint64 size() const { return size_; }
 
 private:
     struct Shared;
 
     QByteArray bytes_;
+    qint64 size_ = 0;
     std::shared_ptr<Shared> shared_;
     std::function<void(LineIndex::Found)> arrived_;
     std::function<void()> failed_;

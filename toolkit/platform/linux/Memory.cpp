@@ -9,6 +9,7 @@
 #include <utility>
 
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -60,5 +61,15 @@ qint64 allocatableMemory() {
 // glibc keeps freed memory for the process's next allocations; a viewer that showed a large file would
 // hold on to hundreds of MiB it no longer needs.
 void giveBackFreedMemory() { malloc_trim(0); }
+
+void givePagesBack(char* data, qint64 size) {
+    constexpr qint64 step = qint64(8) << 20;
+    const qint64 page = sysconf(_SC_PAGESIZE);
+    const auto first =
+        (reinterpret_cast<quintptr>(data) + quintptr(page) - 1) / quintptr(page) * quintptr(page);
+    const auto end = (reinterpret_cast<quintptr>(data) + quintptr(size)) / quintptr(page) * quintptr(page);
+    for (quintptr at = first; at < end; at += quintptr(step))
+        madvise(reinterpret_cast<void*>(at), std::min<quintptr>(quintptr(step), end - at), MADV_DONTNEED);
+}
 
 } // namespace toolkit::platform
