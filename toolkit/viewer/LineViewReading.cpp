@@ -17,8 +17,10 @@ namespace {
 
 // A read that takes longer than this shows its progress; a shorter one would only flash it.
 constexpr int progressDelay = 100;
-// How long the view waits for a file's first screen before it is drawn without it: a frame.
-constexpr int firstScreenWait = 16;
+// How long the view waits for a file's first screen before it is drawn without it, as long as a read
+// goes before it shows its progress: a local file's first screen comes within a millisecond, a slow
+// file system's may not come at all.
+constexpr int firstScreenWait = progressDelay;
 
 // The contrast of two colours as WCAG reckons it, from 1 to 21.
 qreal contrast(const QColor& one, const QColor& other) {
@@ -53,8 +55,8 @@ void keepProgressVisible(QProgressBar& bar) {
 } // namespace
 
 void LineView::read(UserFile file, std::function<void()> failed) {
-    // The view is drawn once, with the file's first screen, unless that takes longer than a frame: an
-    // empty view drawn first would only flash.
+    // The view is drawn once, with the file's first screen, unless that takes long: an empty view drawn
+    // first would only flash.
     firstScreenTimer_.stop();
     setUpdatesEnabled(false);
     forgetText();

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace toolkit {
@@ -25,11 +27,28 @@ constexpr qint64 handOverMilliseconds = 16;
 
 struct Reading::Shared {
     std::mutex mutex;
-    // Read and written under the mutex; once null, the thread neither writes to the bytes nor hands
-    // anything over any more.
+    // All read and written under the mutex. Once the receiver is null, the thread neither writes to the
+    // bytes nor hands anything over any more.
     Reading* receiver = nullptr;
     char* bytes = nullptr;
+    std::deque<LineIndex::Found> found;
+    bool failed = false;
 };
+
+void Reading::takeWhatArrived() {
+    std::deque<LineIndex::Found> found;
+    bool failed = false;
+    {
+        const std::lock_guard lock(shared_->mutex);
+        found.swap(shared_->found);
+        std::swap(failed, shared_->failed);
+    }
+    // Either call may end the reading; it goes later, once this has returned.
+    for (LineIndex::Found& each : found)
+        arrived_(std::move(each));
+    if (failed)
+        failed_();
+}
 
 Reading::Reading(UserFile file, bool counted, std::function<void(LineIndex::Found)> arrived,
                  std::function<void()> failed, QObject* parent)
@@ -45,21 +64,16 @@ Reading::Reading(UserFile file, bool counted, std::function<void(LineIndex::Foun
     // The thread holds no share of the bytes: a read stuck in the system writes into the thread's own
     // buffer, so that cancelling can let the bytes go at once.
     auto work = [shared = shared_, file = std::move(file), counted] {
-        // Calls back on the window's thread; called under the mutex, which keeps the receiver from going
-        // while the call is queued, and a receiver that goes takes its queued calls along.
-        const auto handOver = [&shared](std::function<void(Reading*)> call) {
-            Reading* receiver = shared->receiver;
-            QMetaObject::invokeMethod(
-                receiver,
-                [receiver, call = std::move(call)] {
-                    call(receiver);
-                },
-                Qt::QueuedConnection);
-        };
-        const auto found = [](LineIndex::Found found) {
-            return [found = std::make_shared<LineIndex::Found>(std::move(found))](Reading* receiver) {
-                receiver->arrived_(std::move(*found));
-            };
+        // Called under the mutex. What is found waits in the shared queue, which the window's thread
+        // empties under the mutex too, so that all it reads was written before; one queued call wakes it.
+        const auto handOver = [&shared](std::optional<LineIndex::Found> found) {
+            const bool waking = shared->found.empty() && !shared->failed;
+            if (found)
+                shared->found.push_back(std::move(*found));
+            else
+                shared->failed = true;
+            if (waking)
+                QMetaObject::invokeMethod(shared->receiver, &Reading::takeWhatArrived, Qt::QueuedConnection);
         };
         try {
             const qint64 room = file.room();
@@ -76,7 +90,7 @@ Reading::Reading(UserFile file, bool counted, std::function<void(LineIndex::Foun
                     return;
                 // At the end, or the file is shorter now than it was when opened.
                 if (read == 0) {
-                    handOver(found(scanner.scan(shared->bytes, got, true)));
+                    handOver(scanner.scan(shared->bytes, got, true));
                     return;
                 }
                 std::memcpy(shared->bytes + got, buffer.get(), size_t(read));
@@ -84,11 +98,11 @@ Reading::Reading(UserFile file, bool counted, std::function<void(LineIndex::Foun
                 if (got == room && !file.sized())
                     throw IOException("Reading: the file is too large for the memory left");
                 if (got == room) {
-                    handOver(found(scanner.scan(shared->bytes, got, true)));
+                    handOver(scanner.scan(shared->bytes, got, true));
                     return;
                 }
                 if (first || sinceHandOver.elapsed() >= handOverMilliseconds) {
-                    handOver(found(scanner.scan(shared->bytes, got, false)));
+                    handOver(scanner.scan(shared->bytes, got, false));
                     sinceHandOver.start();
                 }
             }
@@ -96,9 +110,7 @@ Reading::Reading(UserFile file, bool counted, std::function<void(LineIndex::Foun
             // A read error, or no memory left for the index: no exception leaves the thread.
             const std::lock_guard lock(shared->mutex);
             if (shared->receiver)
-                handOver([](Reading* receiver) {
-                    receiver->failed_();
-                });
+                handOver(std::nullopt);
         }
     };
     // A thread of the system's, not a QThread: it needs no event loop, and a QThread's would hold a

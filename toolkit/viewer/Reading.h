@@ -41,6 +41,9 @@ public:
 private:
     struct Shared;
 
+    // On the window's thread: hands on what the reading thread found since it was last asked.
+    void takeWhatArrived();
+
     QByteArray bytes_;
     qint64 size_ = 0;
     std::shared_ptr<Shared> shared_;
