@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <system_error>
 #include <thread>
 #include <tuple>
 
@@ -94,15 +95,20 @@ void LineView::clear() {
         platform::giveBackFreedMemory();
         return;
     }
-    std::thread([old = std::move(old)]() mutable {
-        // Nothing else holds the bytes unless the clipboard shares them.
-        QByteArray bytes = old.bytes();
-        old = LineIndex();
-        if (bytes.isDetached())
-            platform::givePagesBack(bytes.data(), bytes.size());
-        bytes = QByteArray();
+    try {
+        std::thread([old = std::move(old)]() mutable {
+            // Nothing else holds the bytes unless the clipboard shares them.
+            QByteArray bytes = old.bytes();
+            old = LineIndex();
+            if (bytes.isDetached())
+                platform::givePagesBack(bytes.data(), bytes.size());
+            bytes = QByteArray();
+            platform::giveBackFreedMemory();
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the text went here and now, with the work the thread would have done.
         platform::giveBackFreedMemory();
-    }).detach();
+    }
 }
 
 void LineView::setUtf8(QByteArray bytes) {

@@ -37,8 +37,8 @@ qreal contrast(const QColor& one, const QColor& other) {
 }
 
 // The bar's fill stands out from its groove at least 3:1, as WCAG asks of what shows a state. Fusion fills
-// it with a gradient from the highlight made 20 % lighter; the palette's own blue on a light groove gives
-// 2.9:1 at the light end. The highlight is darkened on a light groove, lightened on a dark one, until both
+// it with a gradient from the highlight made 20 % lighter; Fusion's own blue on its light groove gives
+// 2.6:1 at the light end. The highlight is darkened on a light groove, lightened on a dark one, until both
 // ends of the gradient keep that contrast.
 void keepProgressVisible(QProgressBar& bar) {
     QPalette palette = bar.palette();
