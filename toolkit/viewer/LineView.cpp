@@ -2,6 +2,7 @@
 
 #include "toolkit/io/UserFile.h"
 #include "toolkit/platform/Memory.h"
+#include "toolkit/platform/Process.h"
 #include "toolkit/viewer/LineViewAccessible.h"
 #include "toolkit/viewer/Reading.h"
 #include "toolkit/viewer/SelectedText.h"
@@ -29,7 +30,6 @@
 #include <climits>
 #include <cmath>
 #include <system_error>
-#include <thread>
 #include <tuple>
 
 namespace toolkit {
@@ -96,7 +96,7 @@ void LineView::clear() {
         return;
     }
     try {
-        std::thread([old = std::move(old)]() mutable {
+        platform::runDetached([old = std::move(old)]() mutable {
             // Nothing else holds the bytes unless the clipboard shares them.
             QByteArray bytes = old.bytes();
             old = LineIndex();
@@ -104,7 +104,7 @@ void LineView::clear() {
                 platform::givePagesBack(bytes.data(), bytes.size());
             bytes = QByteArray();
             platform::giveBackFreedMemory();
-        }).detach();
+        });
     } catch (const std::system_error&) {
         // No thread to be had: the text went here and now, with the work the thread would have done.
         platform::giveBackFreedMemory();

@@ -1,6 +1,7 @@
 #include "toolkit/viewer/Reading.h"
 
 #include "toolkit/base/Exceptions.h"
+#include "toolkit/platform/Process.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>
@@ -10,7 +11,6 @@
 #include <deque>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 namespace toolkit {
 namespace {
@@ -113,9 +113,9 @@ Reading::Reading(UserFile file, bool counted, std::function<void(LineIndex::Foun
                 handOver(std::nullopt);
         }
     };
-    // A thread of the system's, not a QThread: it needs no event loop, and a QThread's would hold a
-    // descriptor of its own for as long as a read is stuck.
-    std::thread(std::move(work)).detach();
+    platform::runDetached([work = std::make_shared<decltype(work)>(std::move(work))] {
+        (*work)();
+    });
 }
 
 Reading::~Reading() {
