@@ -12,19 +12,25 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QImage>
 #include <QProcess>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <unistd.h>
+#include <xcb/xcb.h>
 
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <sstream>
+#include <tuple>
 
 extern char** environ;
 
@@ -116,6 +122,24 @@ struct Viewer {
                 std::exit(1);
             }
         }
+    }
+
+    // The same, and the longest the window's thread took for one event meanwhile: how long the window
+    // could keep a user or a screen reader waiting.
+    double openWholeLongestEvent(const QString& path) {
+        const auto start = std::chrono::steady_clock::now();
+        open(path);
+        double longest = millisecondsSince(start);
+        while (view->reading()) {
+            const auto before = std::chrono::steady_clock::now();
+            QCoreApplication::processEvents();
+            longest = std::max(longest, millisecondsSince(before));
+            if (millisecondsSince(start) > 600000) {
+                std::fprintf(stderr, "the viewer never finished reading %s\n", qPrintable(path));
+                std::exit(1);
+            }
+        }
+        return longest;
     }
 
     void close() {
@@ -222,7 +246,7 @@ QList<Row> measureMemory(const Settings& settings, const QString& programs, cons
         rows.append({"viewer, peak memory, 200 MB of " + kind.name, median(peak), allowed, "MiB", 1,
                      "1.5 x size + 32 MiB"});
     }
-    rows.append({"viewer, memory left after closing, 200 MB", worstLeft, 20, "MiB", 1, "20 MiB"});
+    rows.append({"viewer, memory left after closing, 200 MB", worstLeft, 1, "MiB", 1, "1 MiB"});
     return rows;
 }
 
@@ -233,7 +257,13 @@ QList<Row> measureScreenReader(const Settings& settings, Viewer& viewer, const Q
     const QString path = folder.filePath("long-lines-186.txt");
     writeRepeated(path, line, 64 * qint64(line.size()));
     QAccessible::setActive(true);
+    // The first open shows the file to the system's cache, so that each of the timed ones reads at once.
     viewer.openWhole(path);
+    std::vector<double> opening;
+    for (int run = 0; run < std::min(settings.runs, 3); ++run) {
+        viewer.close();
+        opening.push_back(viewer.openWholeLongestEvent(path));
+    }
     QAccessibleTextInterface* reader = QAccessible::queryAccessibleInterface(viewer.view)->textInterface();
     const auto timed = [](std::vector<double>& times, const std::function<void()>& ask) {
         const auto start = std::chrono::steady_clock::now();
@@ -244,6 +274,10 @@ QList<Row> measureScreenReader(const Settings& settings, Viewer& viewer, const Q
     int from = 0;
     int to = 0;
     viewer.press(Qt::Key_End, Qt::ControlModifier);
+    // Points beyond the text's corners mean its ends, wherever the view stands.
+    const double pointsOff =
+        std::abs(reader->offsetAtPoint(QPoint(INT_MIN, INT_MIN))) +
+        std::abs(qint64(reader->characterCount()) - reader->offsetAtPoint(QPoint(INT_MAX, INT_MAX)));
     // Up keeps the caret near the end of each line, millions of characters into it.
     for (int run = 0; run < std::max(settings.runs, 7); ++run) {
         viewer.press(Qt::Key_Up, Qt::NoModifier);
@@ -273,6 +307,10 @@ QList<Row> measureScreenReader(const Settings& settings, Viewer& viewer, const Q
     const QString in = ", 64 lines of 2.9 MB";
     const QString budget = "a frame at 60 Hz";
     return {
+        {"screen reader, longest wait for the window while 186 MB open", median(opening), frameBudget, "ms",
+         1, budget},
+        {"screen reader, characters off at points beyond the text's corners" + in, pointsOff, 1, "", 0.5,
+         "none"},
         {"screen reader, caret after a key" + in, median(caret), frameBudget, "ms", 1, budget},
         {"screen reader, character at the caret" + in, median(character), frameBudget, "ms", 1, budget},
         {"screen reader, word at the caret" + in, median(word), frameBudget, "ms", 1, budget},
@@ -318,6 +356,42 @@ QList<Row> measureBillionsOfLines(const Settings& settings, Viewer& viewer, cons
     };
 }
 
+// The contrast of two colours as WCAG reckons it, from 1 to 21.
+double contrastOf(const QColor& one, const QColor& other) {
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](double value) {
+            return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+               0.0722 * linear(colour.blueF());
+    };
+    const double lighter = std::max(luminance(one), luminance(other));
+    const double darker = std::min(luminance(one), luminance(other));
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+// Once the read's progress shows: whether it has no accessible name (1) or one (0), and the least
+// contrast of its fill, half full, against its groove.
+std::pair<double, double> progressLook(LineView* view) {
+    QProgressBar* bar = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            return (bar = view->findChild<QProgressBar*>()) && bar->isVisible();
+        },
+        5000);
+    if (!shown)
+        return {1, 1};
+    const int arrived = bar->value();
+    bar->setValue(bar->maximum() / 2);
+    const QImage image = bar->grab().toImage();
+    bar->setValue(arrived);
+    const QColor groove = image.pixelColor(image.width() - 4, image.height() / 4);
+    double least = 21;
+    for (int x = 4; x < image.width() / 4; ++x)
+        least = std::min(least, contrastOf(image.pixelColor(x, image.height() / 4), groove));
+    return {QAccessible::queryAccessibleInterface(bar)->text(QAccessible::Name).isEmpty() ? 1 : 0, least};
+}
+
 // A file system whose reads stall for 2 s after the first 64 KiB: the first screen, and the slowest frame
 // while PageDown is pressed through what has arrived, against a frame at 60 Hz.
 QList<Row> measureStallingRead(const Settings& settings, Viewer& viewer) {
@@ -330,8 +404,12 @@ QList<Row> measureStallingRead(const Settings& settings, Viewer& viewer) {
         std::exit(1);
     }
     std::vector<double> first, worst;
+    double unnamed = 1;
+    double contrast = 1;
     for (int run = 0; run < std::min(settings.runs, 3); ++run) {
         first.push_back(viewer.open(mount.filePath("stalling.txt")));
+        if (run == 0)
+            std::tie(unnamed, contrast) = progressLook(viewer.view);
         double slowest = 0;
         const auto start = std::chrono::steady_clock::now();
         while (millisecondsSince(start) < 1000 && viewer.view->reading()) {
@@ -351,12 +429,16 @@ QList<Row> measureStallingRead(const Settings& settings, Viewer& viewer) {
         {"viewer, first screen from a file system whose reads stall 2 s", median(first), frameBudget, "ms", 1,
          budget},
         {"viewer, worst frame while a read stalls 2 s", median(worst), frameBudget, "ms", 1, budget},
+        {"viewer, progress bars without a name for a screen reader", unnamed, 1, "", 0.5, "none"},
+        {"viewer, contrast of the progress bar's fill, 3:1 against what it has", 3, contrast, ":1", 1,
+         "its contrast"},
     };
 }
 
 // Another program (xclip) pastes the selection of all of a 200 MB file, in a child process on the X
 // server, where the selection is: the slowest frame while it does, PageDown by PageDown, against a frame
-// at 60 Hz, and the memory it takes the window, against 20 MiB.
+// at 60 Hz and what one of Qt's parts of a selection takes the server (oneIncrement), and the memory it
+// takes the window, against 20 MiB.
 QList<Row> measurePaste(const Settings& settings, const QString& programs, const QTemporaryDir& folder) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
@@ -364,24 +446,26 @@ QList<Row> measurePaste(const Settings& settings, const QString& programs, const
             environment.emplace_back(*entry);
     }
     environment.emplace_back("QT_QPA_PLATFORM=xcb");
-    std::vector<double> worst, held;
+    std::vector<double> worst, held, increment;
     for (int run = 0; run < std::min(settings.runs, 3); ++run) {
         const Child child = runChild(
             programs + "/mensurio_bench",
             {"--paste", folder.filePath("records-200.txt").toLocal8Bit().toStdString()}, environment);
         double frame = 0;
         double memory = 0;
-        std::istringstream(child.printed) >> frame >> memory;
-        if (!child.succeeded || frame <= 0) {
+        double part = 0;
+        std::istringstream(child.printed) >> frame >> memory >> part;
+        if (!child.succeeded || frame <= 0 || part < 0) {
             std::fprintf(stderr, "the paste could not be measured in a child process on X11\n");
             std::exit(1);
         }
         worst.push_back(frame);
         held.push_back(memory);
+        increment.push_back(part);
     }
     return {
-        {"viewer, worst frame while another program pastes 200 MB", median(worst), frameBudget, "ms", 1,
-         "a frame at 60 Hz"},
+        {"viewer, worst frame while another program pastes 200 MB", median(worst),
+         frameBudget + median(increment), "ms", 1, "a frame and Qt's 16 MiB part"},
         {"viewer, memory while another program pastes 200 MB", median(held), 20, "MiB", 1, "20 MiB"},
     };
 }
@@ -393,12 +477,14 @@ QList<Row> measureScripts(const Settings& settings, Viewer& viewer, const QTempo
     struct Script {
         QString name;
         QByteArray line;
+        // Lines that cost the most to lay out keep half a frame for the rest of the frame's work under load.
+        bool halfAFrame = false;
     };
     const QByteArray acute = "\xCC\x81";
     const QList<Script> scripts = {
         {"Latin records", " - Gew\xC3\xA4hltes Objekt:\tSchuhe [EU 42]\r\n"},
         {"stacked combining marks", "e" + acute.repeated(2047) + "\r\n"},
-        {"160 KB lines of stacked marks", ("e" + acute.repeated(2047)).repeated(40) + "\r\n"},
+        {"160 KB lines of stacked marks", ("e" + acute.repeated(2047)).repeated(40) + "\r\n", true},
         {"Arabic with vowel marks",
          QByteArray(
              "\xD9\x85\xD9\x8E\xD9\x82\xD9\x8E\xD8\xA7\xD8\xB3\xD9\x8F \xD8\xA7\xD9\x84\xD8\xAD\xD9\x90"
@@ -435,13 +521,44 @@ QList<Row> measureScripts(const Settings& settings, Viewer& viewer, const QTempo
             worst.push_back(slowest);
         }
         viewer.close();
-        rows.append({"viewer, worst PageDown frame, " + script.name, median(worst), frameBudget, "ms", 1,
-                     "a frame at 60 Hz"});
+        rows.append({"viewer, worst PageDown frame, " + script.name, median(worst),
+                     script.halfAFrame ? frameBudget / 2 : frameBudget, "ms", 1,
+                     script.halfAFrame ? "half a frame at 60 Hz" : "a frame at 60 Hz"});
     }
     return rows;
 }
 
 } // namespace
+
+// What one part of a large selection takes the X server to take in, in ms. Qt hands a selection to another
+// program in parts as large as the server takes in one request, 16 MiB with BIG-REQUESTS, each written on
+// the window's thread, which waits while the server reads it: a frame in which a part goes takes that
+// long more, however little the program does.
+double oneIncrement() {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return -1;
+    }
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t window = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 3, 3, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    // As Qt reckons its part: the largest request less the 24 bytes of a property change.
+    const uint32_t bytes = xcb_get_maximum_request_length(connection) * 4 - 24;
+    const std::vector<char> part(bytes, 'x');
+    std::vector<double> times;
+    for (int run = 0; run < 5; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_CUT_BUFFER0, XCB_ATOM_STRING,
+                            8, bytes, part.data());
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        times.push_back(millisecondsSince(start));
+    }
+    xcb_destroy_window(connection, window);
+    xcb_disconnect(connection);
+    return median(times);
+}
 
 int pasteFromViewer(int argc, char* argv[]) {
     if (argc < 3)
@@ -469,7 +586,7 @@ int pasteFromViewer(int argc, char* argv[]) {
     }
     if (paste.exitStatus() != QProcess::NormalExit || paste.exitCode() != 0)
         return 1;
-    std::printf("%f %f\n", slowest, peak - before);
+    std::printf("%f %f %f\n", slowest, peak - before, oneIncrement());
     return 0;
 }
 
@@ -479,10 +596,29 @@ int openAndCloseInViewer(int argc, char* argv[]) {
     QApplication application(argc, argv);
     Application::EnableVisualStyles();
     Viewer viewer;
-    const double before = residentMiB();
-    viewer.openWhole(QString::fromLocal8Bit(argv[2]));
+    // A small file of the same text first, so that what the program sets up once for showing any text
+    // (fonts, glyphs, the reading thread's stack) is not counted as left behind by the large one.
+    const QString path = QString::fromLocal8Bit(argv[2]);
+    QTemporaryDir small;
+    QFile large(path);
+    if (!large.open(QIODevice::ReadOnly))
+        return 1;
+    writeRepeated(small.filePath("head.txt"), large.read(64 << 10), 64 << 10);
+    viewer.openWhole(small.filePath("head.txt"));
     viewer.close();
-    std::printf("%f %f\n", before, residentMiB());
+    const double before = residentMiB();
+    viewer.openWhole(path);
+    viewer.close();
+    // A large text is let go of on a thread of its own: what is left is what stays once that is done.
+    double after = residentMiB();
+    for (auto steady = std::chrono::steady_clock::now(); millisecondsSince(steady) < 300;) {
+        QTest::qWait(20);
+        const double now = residentMiB();
+        if (now < after - 0.1)
+            steady = std::chrono::steady_clock::now();
+        after = std::min(after, now);
+    }
+    std::printf("%f %f\n", before, after);
     return 0;
 }
 
@@ -532,6 +668,16 @@ QList<Row> measureViewer(const Settings& settings, const QString& programs) {
     writeRepeated(folder.filePath("line-200.txt"), "Mensurio ", largeFile);
     writeRepeated(folder.filePath("line-ends-200.txt"), "\n", largeFile);
     rows += measureMemory(settings, programs, folder);
+
+    std::vector<double> closing;
+    for (int run = 0; run < std::min(settings.runs, 3); ++run) {
+        viewer.openWhole(folder.filePath("records-200.txt"));
+        const auto start = std::chrono::steady_clock::now();
+        viewer.close();
+        closing.push_back(millisecondsSince(start));
+    }
+    rows.append(
+        {"viewer, closing 200 MB of records", median(closing), frameBudget, "ms", 1, "a frame at 60 Hz"});
 
     // The records' lines fit the viewer's width, so the horizontal bar is dragged through the long line.
     viewer.openWhole(folder.filePath("line-200.txt"));

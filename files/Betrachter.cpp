@@ -3,18 +3,10 @@
 #include "toolkit/base/Drawing.h"
 #include "toolkit/io/StreamReader.h"
 #include "toolkit/io/UserFile.h"
-#include "toolkit/viewer/LineView.h"
 
 #include <QAbstractButton>
 
 using namespace toolkit;
-
-namespace {
-
-// The viewer's text area as the viewer's own commands need it: its read, its focus and its Escape key.
-LineView& ansichtVon(TextBox& textBox) { return *qobject_cast<LineView*>(textBox.widget()); }
-
-} // namespace
 
 void MyForm::dateiÖffnenToolStripMenuItem_Click_1(Object*, EventArgs&) {
     textBoxDateiInhalt->setFont(Font("Lucida Console", 8.25, FontStyle::Regular, 0));
@@ -36,12 +28,15 @@ void MyForm::oeffnenDatei() {
         // cannot be opened leaves the viewer as it was, one that fails while read leaves it open and empty.
         UserFile datei(openFileDialog1->FileName);
         betrachterÖffnen();
+        static const char* const lesen[5] = {"Datei wird gelesen", "Reading the file", "Чтение файла",
+                                             "Leyendo el archivo", "Dosya okunuyor"};
+        if (getSpracheNummer() >= 1 && getSpracheNummer() <= 5)
+            textBoxDateiInhalt->setProgressName(QString::fromUtf8(lesen[getSpracheNummer() - 1]));
         // The file is read while the window goes on; a read that fails later ends as one that fails now.
-        ansichtVon(*textBoxDateiInhalt).read(datei, [this] {
+        textBoxDateiInhalt->read(std::move(datei), [this] {
             setMeldungNummer(Meldung::ÖffnenNichtMöglich);
             Meldungen();
         });
-        datei.Close();
     } catch (...) {
         // Running out of memory (std::bad_alloc) ends here as any other failure does.
         setMeldungNummer(Meldung::ÖffnenNichtMöglich);
@@ -84,10 +79,10 @@ void MyForm::betrachterÖffnen() {
     buttonDateiInhaltSchließen->setVisible(true);
     buttonDateiInhaltSchließen->setEnabled(true);
     // A screen reader reads what has the focus: the text, until the viewer closes and gives it back.
-    ansichtVon(*textBoxDateiInhalt).setEscape([this] {
+    textBoxDateiInhalt->setEscape([this] {
         qobject_cast<QAbstractButton*>(buttonDateiInhaltSchließen->widget())->click();
     });
-    ansichtVon(*textBoxDateiInhalt).takeFocus();
+    textBoxDateiInhalt->takeFocus();
 }
 
 void MyForm::buttonDateiInhaltSchließen_Click(Object*, EventArgs&) { betrachterSchließen(); }
@@ -98,5 +93,5 @@ void MyForm::betrachterSchließen() {
     textBoxDateiInhalt->setEnabled(false);
     buttonDateiInhaltSchließen->setVisible(false);
     buttonDateiInhaltSchließen->setEnabled(false);
-    ansichtVon(*textBoxDateiInhalt).giveFocusBack();
+    textBoxDateiInhalt->giveFocusBack();
 }

@@ -238,11 +238,11 @@ int main(int argc, char* argv[]) {
     std::fflush(stdout);
 
     QTemporaryDir folder;
-    TextBox box(TextBox::Lines::Multi);
-    box.setFont(Font("Lucida Console", 8.25));
-    box.setSize(351, 359);
-    box.widget()->show();
-    auto* view = qobject_cast<LineView*>(box.widget());
+    LineView viewer;
+    viewer.setFont(Font("Lucida Console", 8.25));
+    viewer.resize(351, 359);
+    viewer.show();
+    LineView* view = &viewer;
     QElapsedTimer clock;
     clock.start();
     qint64 texts = 0;
@@ -257,8 +257,7 @@ int main(int argc, char* argv[]) {
             if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
                 fail("cannot write the text");
             file.close();
-            UserFile source(path);
-            view->read(source, [] {
+            view->read(UserFile(path), [] {
                 fail("reading a plain file failed");
             });
         }
@@ -270,9 +269,9 @@ int main(int argc, char* argv[]) {
                 QCoreApplication::processEvents();
         }
         if (below(4) == 0)
-            box.Clear();
+            view->clear();
     }
-    box.Clear();
+    view->clear();
     std::printf("fuzz_viewer: %lld texts, no fault\n", static_cast<long long>(texts));
     return 0;
 }

@@ -45,33 +45,51 @@ class LineIndexTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Counted when asked, counted whole by the scanner, or counted by the scanner as the text arrives in
+    // parts, as the reading thread counts it with a screen reader connected: the same counts.
     void placesCountAsAScreenReaderCountsThem_data() {
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("counted");
         const QByteArray x(chunk, 'x');
-        QTest::newRow("empty") << QByteArray();
-        QTest::newRow("a byte-order mark is no character") << QByteArray("\xEF\xBB\xBF"
-                                                                         "a\r\nb");
-        QTest::newRow("every kind of line end") << QByteArray("a\r\nb\nc\rd\xE2\x80\xA8"
-                                                              "e\xE2\x80\xA9"
-                                                              "f\r\r\n\n");
-        QTest::newRow("CR LF ending the 64th line") << QByteArray("a\r\n").repeated(63) + "b\r\nc";
-        QTest::newRow("CR ending the 64th line, LF starting the 65th")
-            << QByteArray("a\n").repeated(63) + "b\r\nc\n";
-        QTest::newRow("surrogate pairs in many blocks") << (grinning + "\r\n").repeated(300);
-        QTest::newRow("a surrogate pair across a 64 KiB boundary of a long line")
-            << "short\r\n" + x.first(chunk - 2) + grinning + x + "\r\nend";
-        QTest::newRow("a combining mark at a 64 KiB boundary") << x.first(chunk - 1) + "e" + acute + x;
-        QTest::newRow("invalid bytes across a 64 KiB boundary")
-            << x.first(chunk - 1) + "\xF0\x9F" + x + "\xC3(\xE2\x82y\x80\xFF";
-        QTest::newRow("CR LF across a 64 KiB boundary") << x.first(chunk - 1) + "\r\n" + x;
-        QTest::newRow("long lines in one block and short ones after")
-            << (QByteArray("\xD0\x96").repeated(40000) + "\r\n").repeated(5) +
-                   QByteArray("ab\n").repeated(200);
+        const QList<std::pair<const char*, QByteArray>> texts = {
+            {"empty", QByteArray()},
+            {"a byte-order mark is no character", QByteArray("\xEF\xBB\xBF"
+                                                             "a\r\nb")},
+            {"every kind of line end", QByteArray("a\r\nb\nc\rd\xE2\x80\xA8"
+                                                  "e\xE2\x80\xA9"
+                                                  "f\r\r\n\n")},
+            {"CR LF ending the 64th line", QByteArray("a\r\n").repeated(63) + "b\r\nc"},
+            {"CR ending the 64th line, LF starting the 65th", QByteArray("a\n").repeated(63) + "b\r\nc\n"},
+            {"surrogate pairs in many blocks", (grinning + "\r\n").repeated(300)},
+            {"a surrogate pair across a 64 KiB boundary of a long line",
+             "short\r\n" + x.first(chunk - 2) + grinning + x + "\r\nend"},
+            {"a combining mark at a 64 KiB boundary", x.first(chunk - 1) + "e" + acute + x},
+            {"invalid bytes across a 64 KiB boundary",
+             x.first(chunk - 1) + "\xF0\x9F" + x + "\xC3(\xE2\x82y\x80\xFF"},
+            {"CR LF across a 64 KiB boundary", x.first(chunk - 1) + "\r\n" + x},
+            {"long lines in one block and short ones after",
+             (QByteArray("\xD0\x96").repeated(40000) + "\r\n").repeated(5) +
+                 QByteArray("ab\n").repeated(200)},
+        };
+        const char* const ways[] = {"counted when asked", "counted whole", "counted as it arrives"};
+        for (const auto& [name, bytes] : texts) {
+            for (int way = 0; way < 3; ++way)
+                QTest::addRow("%s, %s", name, ways[way]) << bytes << way;
+        }
     }
 
     void placesCountAsAScreenReaderCountsThem() {
         QFETCH(QByteArray, bytes);
-        const LineIndex index(bytes);
+        QFETCH(int, counted);
+        LineIndex index(bytes, counted == 1);
+        if (counted == 2) {
+            // In parts of an odd size, which cut line ends, characters and chunks anywhere.
+            index = LineIndex::arriving(bytes);
+            LineIndex::Scanner scanner(true);
+            for (qsizetype available = 0; available < bytes.size(); available += 7'919)
+                index.add(scanner.scan(bytes.constData(), available, false));
+            index.add(scanner.scan(bytes.constData(), bytes.size(), true));
+        }
         const QStringList lines = plainLines(bytes);
         QCOMPARE(index.lineCount(), lines.size());
         // Asked in an order that mixes blocks, so that nothing kept from one question answers the next.

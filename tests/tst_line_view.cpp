@@ -344,6 +344,21 @@ private slots:
         QCOMPARE(v.copied(), QString::fromUtf8(stacked));
     }
 
+    // A stack of marks longer than a piece, as in Zalgo text, takes no room past the few drawn: what comes
+    // after it stands next to its letter, and the text is all there to copy.
+    void aStackLongerThanAPieceTakesNoRoom() {
+        const QByteArray stacked = "e" + QByteArray("\xCC\x81").repeated(4000);
+        Viewer v(stacked + "x" + stacked + "y");
+        v.press("End");
+        const int average = QFontMetrics(v.view->font()).averageCharWidth();
+        // Four letters drawn, and nothing for the marks past the first few on each.
+        const int end = v.view->cursorRect().x();
+        QVERIFY2(end > 3 * average && end < 4 * average + 8,
+                 qPrintable(QString("the line ends %1 pixels in").arg(end)));
+        v.press("Ctrl+A");
+        QCOMPARE(v.copied(), QString::fromUtf8(stacked + "x" + stacked + "y"));
+    }
+
     // Another program, here xclip, pastes the selection of a large text: it gets the text's own bytes,
     // handed over from those the view holds, and the window makes no copy of them for it.
     void anotherProgramPastesALargeSelection() {
@@ -519,6 +534,26 @@ private slots:
     // Whatever offsets or points a screen reader sends, the answer is the text between the offsets it is
     // told, at most 1 MiB of it; an offset or a point before the text means its start, one after it its end.
     // A start of -1 stands for no item and -2 for an empty text.
+    // A point beyond a corner of the text means its start or its end wherever the view stands, also with
+    // more lines between the view and that end than an int's pixels reach.
+    void aPointBeyondTheTextsCornerIsItsEnd_data() {
+        QTest::addColumn<bool>("atTheEnd");
+        QTest::addColumn<bool>("beforeTheText");
+        QTest::newRow("above and left of the text, the view at its end") << true << true;
+        QTest::newRow("below and right of the text, the view at its start") << false << false;
+    }
+
+    void aPointBeyondTheTextsCornerIsItsEnd() {
+        QFETCH(bool, atTheEnd);
+        QFETCH(bool, beforeTheText);
+        Viewer v(QByteArray(3'000'000, '\n'));
+        if (atTheEnd)
+            v.press("Ctrl+End");
+        QAccessibleTextInterface* reader = QAccessible::queryAccessibleInterface(v.view)->textInterface();
+        const int corner = beforeTheText ? INT_MIN : INT_MAX;
+        QCOMPARE(reader->offsetAtPoint(QPoint(corner, corner)), beforeTheText ? 0 : reader->characterCount());
+    }
+
     void aScreenReaderGetsBoundedAnswersToAnyArguments_data() {
         QTest::addColumn<QString>("ask");
         QTest::addColumn<int>("first");

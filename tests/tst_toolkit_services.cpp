@@ -6,6 +6,7 @@
 #include "toolkit/io/Resources.h"
 #include "toolkit/io/StreamReader.h"
 #include "toolkit/io/StreamWriter.h"
+#include "toolkit/io/UserFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,9 +78,9 @@ private slots:
     void aReaderOverNothingOrAMissingFileFails() {
         QTemporaryDir folder;
         QVERIFY_THROWS_EXCEPTION(ArgumentNullException, StreamReader(std::unique_ptr<Stream>()));
-        QVERIFY_THROWS_EXCEPTION(IOException, StreamReader(folder.filePath("missing.txt")));
-        QVERIFY_THROWS_EXCEPTION(IOException, StreamReader(folder.path()));
-        QVERIFY_THROWS_EXCEPTION(ArgumentException, StreamReader(QString("")));
+        QVERIFY_THROWS_EXCEPTION(IOException, UserFile(folder.filePath("missing.txt")));
+        QVERIFY_THROWS_EXCEPTION(IOException, UserFile(folder.path()));
+        QVERIFY_THROWS_EXCEPTION(ArgumentException, UserFile(QString("")));
     }
 
     void embeddedTextsAreFoundByTheirExactName_data() {

@@ -5,8 +5,8 @@
 #include "toolkit/io/Resources.h"
 #include "toolkit/io/StreamReader.h"
 #include "toolkit/io/UserFile.h"
-#include "toolkit/viewer/LineView.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
@@ -17,12 +17,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontInfo>
+#include <QImage>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 #ifdef Q_OS_WIN
@@ -33,6 +36,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -46,6 +50,17 @@ namespace {
 // The face the viewer draws with: DejaVu Sans Mono stands in for Lucida Console, DejaVu Sans for Microsoft
 // Sans Serif.
 QString viewerFont(FormProbe& p) { return QFontInfo(p.textBoxDateiInhalt.widget()->font()).family(); }
+
+// The viewer as the user meets it: a scrolled area, read by a screen reader through its text.
+QAbstractScrollArea* viewerArea(FormProbe& p) {
+    return qobject_cast<QAbstractScrollArea*>(p.textBoxDateiInhalt.widget());
+}
+
+QAccessibleTextInterface* screenReader(FormProbe& p) {
+    return QAccessible::queryAccessibleInterface(p.textBoxDateiInhalt.widget())->textInterface();
+}
+
+qsizetype viewerLines(FormProbe& p) { return p.textBoxDateiInhalt.Text().count(u'\n') + 1; }
 
 bool viewerOpen(FormProbe& p) {
     return p.textBoxDateiInhalt.Visible() && p.textBoxDateiInhalt.Enabled() &&
@@ -63,18 +78,46 @@ enum class Outcome {
     OpenEmpty, // message 1; the file opened and failed while read: the viewer is open and empty
 };
 
-// Checks that the memory resident before is about all that is resident now; a runaway or a text kept
-// after it was closed shows as hundreds of MiB. The address sanitizer keeps what is freed in quarantine,
-// so under it the resident size tells nothing.
+// Checks that the memory resident before is about all that is resident soon after; a runaway or a text
+// kept after it was closed shows as hundreds of MiB. A large text is let go of on a thread of its own.
+// The address sanitizer keeps what is freed in quarantine, so under it the resident size tells nothing.
 void verifyMemoryGivenBack(qint64 residentBefore, const char* after) {
 #if !defined(__SANITIZE_ADDRESS__)
-    const qint64 more = residentBytes() - residentBefore;
-    QVERIFY2(more < qint64(100) << 20,
-             qPrintable(QString("%1 MiB more resident %2").arg(more >> 20).arg(after)));
+    const bool givenBack = QTest::qWaitFor(
+        [residentBefore] {
+            return residentBytes() - residentBefore < qint64(100) << 20;
+        },
+        5000);
+    QVERIFY2(
+        givenBack,
+        qPrintable(
+            QString("%1 MiB more resident %2").arg((residentBytes() - residentBefore) >> 20).arg(after)));
 #else
     Q_UNUSED(residentBefore);
     Q_UNUSED(after);
 #endif
+}
+
+#ifndef Q_OS_WIN
+// The bytes the program has allocated and not freed, whether it touched them or not.
+qint64 allocatedBytes() {
+    const struct mallinfo2 counts = mallinfo2();
+    return qint64(counts.uordblks + counts.hblkhd);
+}
+#endif
+
+// The contrast of two colours as WCAG reckons it, from 1 to 21.
+qreal contrastOf(const QColor& one, const QColor& other) {
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](qreal value) {
+            return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+               0.0722 * linear(colour.blueF());
+    };
+    const qreal lighter = std::max(luminance(one), luminance(other));
+    const qreal darker = std::min(luminance(one), luminance(other));
+    return (lighter + 0.05) / (darker + 0.05);
 }
 
 // Writes count copies of piece, a few MiB at a time, so that the test holds no copy of a large file.
@@ -224,16 +267,19 @@ private slots:
         w.responder.answerFile(DialogResult::OK, path);
         user::choose(w.p.dateiÖffnenToolStripMenuItem);
         QVERIFY(w.readWhole());
-        auto* view = qobject_cast<LineView*>(w.p.textBoxDateiInhalt.widget());
+        QAbstractScrollArea* view = viewerArea(w.p);
         QVERIFY(view);
         QVERIFY(w.p.textBoxDateiInhalt.ReadOnly());
-        QCOMPARE(view->lineCount(), 3);
+        QCOMPARE(viewerLines(w.p), 3);
         // Unwrapped, the three lines fit the viewer's height, and only the long one needs scrolling.
         QCOMPARE(view->verticalScrollBar()->maximum(), 0);
         QVERIFY(view->horizontalScrollBar()->maximum() > 0);
         QTest::keyClick(view, Qt::Key_End);
         QVERIFY(view->horizontalScrollBar()->value() > 0);
-        QVERIFY(view->viewport()->rect().contains(view->cursorRect()));
+        QAccessibleTextInterface* reader = screenReader(w.p);
+        const QRect caret = reader->characterRect(reader->cursorPosition());
+        QVERIFY(QRect(view->viewport()->mapToGlobal(QPoint()), view->viewport()->size())
+                    .contains(caret.topLeft()));
     }
 
     void theOpenDialogSpeaksTheInterfaceLanguage_data() {
@@ -309,7 +355,6 @@ private slots:
         QVERIFY(source != "pipe" || pipe.made());
 #endif
         Window w;
-        auto* view = qobject_cast<LineView*>(w.p.textBoxDateiInhalt.widget());
         const QString before = folder.filePath("before.txt");
         writeBytes(before, "shown before");
         w.responder.answerFile(DialogResult::OK, before);
@@ -320,9 +365,9 @@ private slots:
         w.responder.answerFile(DialogResult::OK, path);
         if (outcome != Outcome::Shown)
             w.responder.answerMessage(DialogResult::OK);
+            // A hang is the fault looked for here: the alarm ends the suite rather than leave it waiting. Qt
+            // Test's own watchdog does on Windows.
 #ifndef Q_OS_WIN
-        // A hang is the fault looked for here: the alarm ends the suite rather than leave it waiting. Qt
-        // Test's own watchdog does on Windows.
         alarm(120);
 #endif
         QElapsedTimer clock;
@@ -342,10 +387,10 @@ private slots:
         case Outcome::Shown:
             QVERIFY(w.responder.messages.isEmpty());
             if (lines >= 0) {
-                QCOMPARE(view->lineCount(), lines);
+                QCOMPARE(viewerLines(w.p), lines);
                 QCOMPARE(w.p.textBoxDateiInhalt.Text().size(), characters);
             } else {
-                QVERIFY(view->lineCount() > 1);
+                QVERIFY(viewerLines(w.p) > 1);
                 QVERIFY(w.p.textBoxDateiInhalt.Text().contains("[stack]"));
             }
             break;
@@ -356,7 +401,6 @@ private slots:
         case Outcome::OpenEmpty:
             QCOMPARE(w.messageTexts(), QStringList {"Öffnen der Datenbank nicht möglich!"});
             QCOMPARE(w.p.textBoxDateiInhalt.Text(), QString(""));
-            QCOMPARE(view->lineCount(), 1);
             break;
         }
 
@@ -378,65 +422,38 @@ private slots:
         verifyMemoryGivenBack(residentBefore, "after the reset");
     }
 
-    void aReaderOnAFileGivesTheRestAsBytes_data() {
-        QTest::addColumn<QString>("firstLine");
-        QTest::addColumn<QByteArray>("rest");
-        // The viewer takes the file as bytes and skips the mark itself; a line skips it as it is decoded.
-        QTest::newRow("the whole file as bytes, the mark kept") << QString()
-                                                                << QByteArray("\xEF\xBB\xBF"
-                                                                              "a\r\nb\xC3\xBC");
-        QTest::newRow("the rest as bytes after a line") << "a" << QByteArray("b\xC3\xBC");
+    // A log that is written to while the viewer opens it shows what it held when it was opened; a file cut
+    // short meanwhile shows what is left of it.
+    void aFileThatChangesShowsWhatItHeldWhenOpened_data() {
+        QTest::addColumn<qint64>("cutTo");
+        QTest::addColumn<qsizetype>("lines");
+        QTest::newRow("a log that grows") << qint64(-1) << qsizetype(100'000);
+        QTest::newRow("a file cut to half") << qint64(350'000) << qsizetype(50'000);
     }
 
-    void aReaderOnAFileGivesTheRestAsBytes() {
-        QFETCH(QString, firstLine);
-        QFETCH(QByteArray, rest);
-        const QString path = folder.filePath("reader.txt");
-        writeBytes(path, "\xEF\xBB\xBF"
-                         "a\r\nb\xC3\xBC");
-        StreamReader reader(path);
-        if (!firstLine.isNull())
-            QCOMPARE(reader.ReadLine(), firstLine);
-        QCOMPARE(reader.readToEndUtf8(), rest);
-        QCOMPARE(reader.Peek(), -1);
-        QVERIFY(reader.readToEndUtf8().isEmpty());
-        reader.Close();
-        QVERIFY_THROWS_EXCEPTION(ObjectDisposedException, reader.readToEndUtf8());
-    }
-
-    // A log that is written to while the viewer opens it shows what it held when it was opened, whether it
-    // is read at once or in the background.
-    void aGrowingFileShowsWhatItHeldWhenOpened_data() {
-        QTest::addColumn<bool>("inTheBackground");
-        QTest::newRow("read at once") << false;
-        QTest::newRow("read in the background") << true;
-    }
-
-    void aGrowingFileShowsWhatItHeldWhenOpened() {
-        QFETCH(bool, inTheBackground);
+    void aFileThatChangesShowsWhatItHeldWhenOpened() {
+        QFETCH(qint64, cutTo);
+        QFETCH(qsizetype, lines);
         const QString path = folder.filePath("growing.txt");
-        const QByteArray held = QByteArray("Zeile\r\n").repeated(100'000);
-        writeBytes(path, held);
+        writeBytes(path, QByteArray("Zeile\r\n").repeated(100'000));
         UserFile file(path);
         {
             QFile log(path);
-            QVERIFY(log.open(QIODevice::Append));
-            QCOMPARE(log.write(QByteArray("later\r\n").repeated(100'000)), 700'000);
-        }
-        if (!inTheBackground) {
-            QCOMPARE(file.readAll(), held);
-            return;
+            if (cutTo >= 0) {
+                QVERIFY(log.resize(cutTo));
+            } else {
+                QVERIFY(log.open(QIODevice::Append));
+                QCOMPARE(log.write(QByteArray("later\r\n").repeated(100'000)), 700'000);
+            }
         }
         Window w;
-        auto* view = qobject_cast<LineView*>(w.p.textBoxDateiInhalt.widget());
         bool failed = false;
-        view->read(file, [&failed] {
+        w.p.textBoxDateiInhalt.read(std::move(file), [&failed] {
             failed = true;
         });
         QVERIFY(w.readWhole());
         QVERIFY(!failed);
-        QCOMPARE(view->lineCount(), 100'001);
-        QCOMPARE(view->toPlainText(), QString("Zeile\n").repeated(100'000));
+        QCOMPARE(w.p.textBoxDateiInhalt.Text(), QString("Zeile\n").repeated(lines));
     }
 
     // A file system whose reads stall for half a minute: the open command comes back at once with the first
@@ -445,16 +462,21 @@ private slots:
     void aStallingFileSystemNeverHoldsTheWindow_data() {
         QTest::addColumn<QString>("reads");
         QTest::addColumn<bool>("byEscape");
-        QTest::newRow("closed by the button") << "30" << false;
-        QTest::newRow("closed by Escape") << "30" << true;
+        QTest::addColumn<int>("reopened");
+        QTest::newRow("closed by the button") << "30" << false << 0;
+        QTest::newRow("closed by Escape") << "30" << true << 0;
+        // Each read stays stuck in the file system; what it holds of the program's memory is its own
+        // small buffer, never the room for the file.
+        QTest::newRow("opened again and again while the reads stall") << "30" << true << 4;
         // A read that fails after the first screen ends as one that fails at once: message 1, and the
         // viewer open and empty.
-        QTest::newRow("a read that fails after the first screen") << "fail" << false;
+        QTest::newRow("a read that fails after the first screen") << "fail" << false << 0;
     }
 
     void aStallingFileSystemNeverHoldsTheWindow() {
         QFETCH(QString, reads);
         QFETCH(bool, byEscape);
+        QFETCH(int, reopened);
         const QString stallingFs = qEnvironmentVariable("MENSURIO_STALLING_FS");
         if (stallingFs.isEmpty())
             QSKIP("needs FUSE; the suite's stalling-fs entry runs this");
@@ -490,7 +512,7 @@ private slots:
         mounted = true;
 
         Window w;
-        auto* view = qobject_cast<LineView*>(w.p.textBoxDateiInhalt.widget());
+        QWidget* view = w.p.textBoxDateiInhalt.widget();
         w.responder.answerFile(DialogResult::OK, mount.filePath("stalling.txt"));
         if (reads == "fail") {
             w.responder.answerMessage(DialogResult::OK);
@@ -499,19 +521,18 @@ private slots:
             QCOMPARE(w.messageTexts(), QStringList {"Öffnen der Datenbank nicht möglich!"});
             QVERIFY(viewerOpen(w.p));
             QCOMPARE(w.p.textBoxDateiInhalt.Text(), QString(""));
-            QCOMPARE(view->lineCount(), 1);
             return;
         }
         QElapsedTimer clock;
         clock.start();
         user::choose(w.p.dateiÖffnenToolStripMenuItem);
         QVERIFY(QTest::qWaitFor(
-            [view] {
-                return view->lineCount() > 100;
+            [&w] {
+                return viewerLines(w.p) > 100;
             },
             10'000));
         QVERIFY2(clock.elapsed() < 20'000, "the open command waited for the stalled read");
-        QVERIFY(view->reading());
+        QVERIFY(w.p.textBoxDateiInhalt.reading());
         QVERIFY(viewerOpen(w.p));
         QVERIFY(w.responder.messages.isEmpty());
         QVERIFY(w.p.textBoxDateiInhalt.Text().startsWith("0000000000 Mensurio Zeile.....\n"));
@@ -521,6 +542,20 @@ private slots:
         }));
         auto* progress = view->findChild<QProgressBar*>();
         QVERIFY(progress->value() > 0 && progress->value() < progress->maximum());
+        // A screen reader hears what the bar is, in the interface language, and that the text is busy.
+        QCOMPARE(QAccessible::queryAccessibleInterface(progress)->text(QAccessible::Name),
+                 QString("Datei wird gelesen"));
+        QVERIFY(QAccessible::queryAccessibleInterface(view)->state().busy);
+        // Half full, the bar's fill stands out from its groove at least 3:1 wherever it is drawn.
+        const int arrived = progress->value();
+        progress->setValue(progress->maximum() / 2);
+        const QImage bar = progress->grab().toImage();
+        progress->setValue(arrived);
+        const QColor groove = bar.pixelColor(bar.width() - 4, bar.height() / 4);
+        qreal least = 21;
+        for (int x = 4; x < bar.width() / 4; ++x)
+            least = std::min(least, contrastOf(bar.pixelColor(x, bar.height() / 4), groove));
+        QVERIFY2(least >= 3, qPrintable(QString("the fill stands out only %1:1").arg(least)));
         QCOMPARE(view->cursor().shape(), Qt::ArrowCursor);
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
         QAccessibleTextInterface* reader = QAccessible::queryAccessibleInterface(view)->textInterface();
@@ -531,16 +566,38 @@ private slots:
         QVERIFY(reader->characterCount() > 0 && reader->text(0, INT_MAX).size() <= (1 << 19));
         // Scrolling follows what has arrived.
         QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
-        QCOMPARE(view->caret().line, view->lineCount() - 1);
+        QCOMPARE(reader->cursorPosition(), reader->characterCount());
 
         if (byEscape)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         else
             user::click(w.p.buttonDateiInhaltSchließen);
-        QVERIFY(!view->reading());
+        QVERIFY(!w.p.textBoxDateiInhalt.reading());
+        QVERIFY(!QAccessible::queryAccessibleInterface(view)->state().busy);
         QVERIFY(!w.p.textBoxDateiInhalt.Visible());
         QCOMPARE(w.p.textBoxDateiInhalt.Text(), QString(""));
         QVERIFY(w.responder.messages.isEmpty());
+
+#ifndef Q_OS_WIN
+        const qint64 allocatedBefore = allocatedBytes();
+#endif
+        for (int time = 0; time < reopened; ++time) {
+            w.responder.answerFile(DialogResult::OK, mount.filePath("stalling.txt"));
+            user::choose(w.p.dateiÖffnenToolStripMenuItem);
+            QVERIFY(QTest::qWaitFor(
+                [&w] {
+                    return viewerLines(w.p) > 100;
+                },
+                10'000));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QVERIFY(!w.p.textBoxDateiInhalt.reading());
+        }
+#ifndef Q_OS_WIN
+        const qint64 more = allocatedBytes() - allocatedBefore;
+        QVERIFY2(more < (qint64(reopened) + 1) << 20,
+                 qPrintable(
+                     QString("%1 KiB more allocated after %2 stalled reads").arg(more >> 10).arg(reopened)));
+#endif
     }
 
     // The focus goes into the text as the viewer opens, so that a screen reader reads it; Escape closes the
@@ -581,6 +638,61 @@ private slots:
         QVERIFY(w.responder.messages.isEmpty());
     }
 
+    // Opening a file paints the viewer's text once, with the file's first screen, and nothing under the
+    // viewer: the wizard's controls stay as they were drawn.
+    void openingPaintsTheViewerOnce_data() {
+        QTest::addColumn<bool>("viewerOpen");
+        QTest::newRow("the viewer closed") << false;
+        QTest::newRow("the viewer showing another file") << true;
+    }
+
+    void openingPaintsTheViewerOnce() {
+        QFETCH(bool, viewerOpen);
+        struct Paints : QObject {
+            QHash<QObject*, int> counts;
+            // What each widget painted, in the window's coordinates.
+            QHash<QObject*, QRegion> painted;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                auto* widget = qobject_cast<QWidget*>(watched);
+                if (event->type() == QEvent::Paint && widget) {
+                    ++counts[watched];
+                    painted[watched] += static_cast<QPaintEvent*>(event)->region().translated(
+                        widget->mapTo(widget->window(), QPoint()));
+                }
+                return false;
+            }
+        } paints;
+        const QString path = folder.filePath("records.txt");
+        writeRepeated(path, " - Gew\xC3\xA4hltes Objekt:\tSchuhe [EU 42]\r\n", 25'000);
+        Window w;
+        if (viewerOpen) {
+            w.responder.answerFile(DialogResult::OK, path);
+            user::choose(w.p.dateiÖffnenToolStripMenuItem);
+            QVERIFY(w.readWhole());
+        }
+        QTest::qWait(50);
+        qApp->installEventFilter(&paints);
+        w.responder.answerFile(DialogResult::OK, path);
+        user::choose(w.p.dateiÖffnenToolStripMenuItem);
+        QVERIFY(w.readWhole());
+        QTest::qWait(50);
+        qApp->removeEventFilter(&paints);
+        const auto* viewer = qobject_cast<QAbstractScrollArea*>(w.p.textBoxDateiInhalt.widget());
+        QCOMPARE(paints.counts.value(viewer->viewport()), 1);
+        // The close button stands on the viewer; everything else it covers stays as it was drawn.
+        const QRect covered(viewer->mapTo(viewer->window(), QPoint()), viewer->size());
+        for (auto each = paints.counts.cbegin(); each != paints.counts.cend(); ++each) {
+            auto* widget = qobject_cast<QWidget*>(each.key());
+            if (!widget || widget == viewer || viewer->isAncestorOf(widget) ||
+                widget == w.p.buttonDateiInhaltSchließen.widget())
+                continue;
+            QVERIFY2(!paints.painted.value(widget).intersects(covered),
+                     qPrintable(QString("%1 under the viewer painted %2 times")
+                                    .arg(widget->objectName())
+                                    .arg(each.value())));
+        }
+    }
+
     void aFileThatCannotBeOpenedShowsMessageOne() {
         Window w;
         w.responder.answerFile(DialogResult::OK, folder.filePath("vanished.txt"));
@@ -602,7 +714,7 @@ private slots:
                 QSKIP("the file system holds no sparse file of 4 TiB");
         }
         // The reader refuses it before reading, rather than leave the system to end the program later.
-        QVERIFY_THROWS_EXCEPTION(IOException, StreamReader {path});
+        QVERIFY_THROWS_EXCEPTION(IOException, UserFile {path});
         w.responder.answerFile(DialogResult::OK, path);
         w.responder.answerMessage(DialogResult::OK);
         user::choose(w.p.dateiÖffnenToolStripMenuItem);

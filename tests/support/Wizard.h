@@ -4,7 +4,6 @@
 #include "support/ScriptedResponder.h"
 #include "support/UserActions.h"
 #include "toolkit/base/DateTime.h"
-#include "toolkit/viewer/LineView.h"
 
 #include <QString>
 #include <QTest>
@@ -69,10 +68,9 @@ struct Window {
     // Waits while the viewer reads a file in the background, as a user waits to see all of it; false when
     // the read does not end within a minute.
     bool readWhole() {
-        auto* view = qobject_cast<toolkit::LineView*>(p.textBoxDateiInhalt.widget());
         return QTest::qWaitFor(
-            [view] {
-                return !view->reading();
+            [this] {
+                return !p.textBoxDateiInhalt.reading();
             },
             60000);
     }

@@ -2,13 +2,15 @@
 
 #include "toolkit/controls/Control.h"
 
-class QByteArray;
+#include <functional>
+
 class QColor;
 class QLineEdit;
 
 namespace toolkit {
 
-class LineView;
+class TextViewer;
+class UserFile;
 
 enum class ScrollBars { None, Horizontal, Vertical, Both };
 
@@ -22,10 +24,6 @@ public:
     // Every line end of a multi-line box's text reads as "\n".
     QString Text() const;
     void setText(const QString& text);
-    // For a multi-line box: the text as the bytes of a file in UTF-8, a leading byte-order mark skipped,
-    // invalid bytes shown as U+FFFD. The box keeps the bytes and decodes only what it shows; when it runs
-    // out of memory on the way it is left empty and the exception goes on to the caller.
-    void setUtf8(QByteArray bytes);
     // A multi-line box also gives the memory its text took back to the system.
     void Clear();
     void setReadOnly(bool readOnly);
@@ -36,9 +34,24 @@ public:
     void setScrollBars(ScrollBars scrollBars);
     void setWordWrap(bool wordWrap);
 
+    // For a multi-line box: shows an open file as UTF-8, a leading byte-order mark skipped, invalid bytes
+    // shown as U+FFFD. The file is read on a thread of its own while the box shows what has arrived, and
+    // is closed once read; a read error empties the box and calls failed. Other text, or Clear, cancels
+    // the read at once.
+    void read(UserFile file, std::function<void()> failed);
+    bool reading() const;
+    // What a screen reader calls the line below the text that tells how far a read has come.
+    void setProgressName(const QString& name);
+    // What Escape does in a multi-line box.
+    void setEscape(std::function<void()> escape);
+    // Takes the keyboard focus and notes where it came from; gives it back there, if that is still there
+    // to take it.
+    void takeFocus();
+    void giveFocusBack();
+
 private:
     QLineEdit* line() const;
-    LineView* view() const;
+    TextViewer* viewer_ = nullptr;
 };
 
 } // namespace toolkit

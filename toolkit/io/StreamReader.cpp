@@ -2,8 +2,6 @@
 
 #include "toolkit/base/Exceptions.h"
 #include "toolkit/io/Resources.h"
-#include "toolkit/io/UserFile.h"
-#include "toolkit/platform/Memory.h"
 #include "toolkit/base/LineEnds.h"
 
 #include <QStringDecoder>
@@ -20,10 +18,6 @@ QString decodeUtf8(const QByteArray& bytes) {
     return decoder.decode(bytes);
 }
 
-[[noreturn]] void fail(const QString& path, const char* what) {
-    throw IOException(("StreamReader: " + path + ": " + what).toStdString());
-}
-
 } // namespace
 
 StreamReader::StreamReader(std::unique_ptr<Stream> stream) {
@@ -32,21 +26,7 @@ StreamReader::StreamReader(std::unique_ptr<Stream> stream) {
     text_ = decodeUtf8(stream->bytes());
 }
 
-StreamReader::StreamReader(const QString& path) : path_(path), file_(std::make_unique<UserFile>(path)) {}
-
 StreamReader::~StreamReader() = default;
-
-const QString& StreamReader::text() const {
-    if (file_) {
-        const QByteArray bytes = file_->readAll();
-        file_.reset();
-        // Decoded, the text takes two bytes of memory per byte more while the bytes are still held.
-        if (qint64(bytes.size()) * 2 > platform::allocatableMemory())
-            fail(path_, "is too large for the memory left");
-        text_ = decodeUtf8(bytes);
-    }
-    return text_;
-}
 
 void StreamReader::checkOpen() const {
     if (closed_)
@@ -116,21 +96,8 @@ QString StreamReader::ReadToEnd() {
     return rest;
 }
 
-QByteArray StreamReader::readToEndUtf8() {
-    checkOpen();
-    // A file not read yet is handed over as read, without decoding it.
-    if (file_) {
-        const std::unique_ptr<UserFile> file = std::move(file_);
-        return file->readAll();
-    }
-    QByteArray rest = text_.sliced(std::min(position_, text_.size())).toUtf8();
-    position_ = text_.size();
-    return rest;
-}
-
 void StreamReader::Close() {
     closed_ = true;
-    file_.reset();
     text_ = QString();
     position_ = 0;
 }

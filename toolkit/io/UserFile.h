@@ -2,34 +2,37 @@
 
 #include "toolkit/platform/Files.h"
 
-#include <QByteArray>
 #include <QString>
 
 namespace toolkit {
 
-// A file the user picked, read whole but bounded: the path may be a FIFO, a device or a file larger than
-// the memory left, and none of them may make the program wait or run out of memory.
+// A file the user picked, opened for one read through it: the path may be a FIFO, a device or a file
+// larger than the memory left, and none of them may make the program wait or run out of memory.
 class UserFile {
 public:
     // Opens the file without reading it and without waiting: fails at once for a path that does not exist
     // or cannot be read, for anything but a plain file (a FIFO, a socket, a device, a folder), and for a
     // file too large for the memory left.
     explicit UserFile(const QString& path);
+    UserFile(UserFile&&) noexcept = default;
+    UserFile& operator=(UserFile&&) noexcept = default;
 
-    // Every byte the file held when it was opened, once, a byte-order mark included; fails for a read error
-    // and for more bytes than the memory left holds. A file that reports no size is read to its end.
-    QByteArray readAll();
-    // Gives up the open file and the size it had when opened, for a reader of its own, where the file
-    // reports its size; false, and the file stays, where it does not.
-    bool handOver(platform::Descriptor& file, qint64& size);
-    bool isOpen() const { return bool(file_); }
-    void Close() { file_.close(); }
+    // How many bytes a reader makes room for: the size the file had when it was opened, what it gains
+    // after that is not read; for a file the system makes as it is read, and reports no size of, the most
+    // that may be read of it, and one byte more to tell that there is more.
+    qint64 room() const { return room_; }
+    // Whether the file reported its size; one that did not fails once it fills its room.
+    bool sized() const { return sized_; }
+    // Reads at most size bytes where the last read ended: how many it read, 0 at the end. Throws
+    // IOException for a read error.
+    qint64 read(char* data, qint64 size) const { return platform::readSome(file_, data, size); }
+    const QString& path() const { return path_; }
 
 private:
     QString path_;
     platform::Descriptor file_;
-    qint64 reportedSize_ = 0;
-    qint64 readBound_ = 0;
+    qint64 room_ = 0;
+    bool sized_ = false;
 };
 
 } // namespace toolkit

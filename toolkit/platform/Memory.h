@@ -12,4 +12,9 @@ qint64 allocatableMemory();
 // process's next allocations.
 void giveBackFreedMemory();
 
+// Gives the pages of a large block that is about to be freed back to the system a few MiB at a time, so
+// that the program's other threads can map memory meanwhile: unmapping hundreds of MiB at once holds up
+// every other mapping for tens of milliseconds. The block reads as zeros afterwards.
+void givePagesBack(char* data, qint64 size);
+
 } // namespace toolkit::platform

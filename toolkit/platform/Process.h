@@ -1,8 +1,14 @@
 #pragma once
 
+#include <functional>
+
 class QString;
 
 namespace toolkit::platform {
+
+// Runs work on a thread of its own that nobody waits for, and that holds nothing of the system's but the
+// thread itself. Throws std::system_error where no thread can be had.
+void runDetached(std::function<void()> work);
 
 // Reads the desktop's font configuration on a second thread while QApplication starts, which is the
 // slowest single step before the window shows; on X11 the window then shows about a tenth sooner (see

@@ -15,17 +15,36 @@ constexpr qsizetype longLineBytes = 16384;
 // A long line's UTF-16 units are kept for each piece of this many bytes.
 constexpr qsizetype chunkBytes = 1 << 16;
 
+qsizetype chunkStartIn(const char* line, qsizetype length, qsizetype chunk) {
+    return utf8CharStart(line, std::min(length, chunk * chunkBytes), length);
+}
+
+// The units before each chunk of a long line, and the total, as LineIndex::countChunks counts them.
+std::vector<qsizetype> unitsOfChunks(const char* line, qsizetype length) {
+    const qsizetype chunks = length / chunkBytes + 1;
+    std::vector<qsizetype> units;
+    units.reserve(size_t(chunks) + 1);
+    units.push_back(0);
+    for (qsizetype chunk = 0; chunk < chunks; ++chunk) {
+        const qsizetype from = chunkStartIn(line, length, chunk);
+        units.push_back(units.back() +
+                        utf16Length(line + from, chunkStartIn(line, length, chunk + 1) - from));
+    }
+    return units;
+}
+
 } // namespace
 
 LineIndex::Found LineIndex::Scanner::scan(const char* text, qsizetype available, bool complete) {
     Found found;
     found.complete = complete;
+    found.counted = counted_;
     if (!started_) {
         // The byte-order mark is looked for once its three bytes are in.
         if (available < 3 && !complete)
             return found;
         textStart_ = available >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
-        at_ = start_ = textStart_;
+        at_ = start_ = countedTo_ = textStart_;
         started_ = true;
     }
     // Short of the end, the last line end or character may not be all in yet.
@@ -40,11 +59,21 @@ LineIndex::Found LineIndex::Scanner::scan(const char* text, qsizetype available,
             longestLength_ = end - start_;
             longest_ = line_;
         }
-        if (end - start_ >= longLineBytes)
-            found.longLines.push_back(LongSpan {line_, Span {start_, end, next}});
+        if (end - start_ >= longLineBytes) {
+            found.longLines.push_back(LongSpan {line_, Span {start_, end, next}, {}});
+            if (counted_)
+                found.longLines.back().chunkUnits = unitsOfChunks(text + start_, end - start_);
+        }
+        pairs_ += next - end == 2;
         ++line_;
-        if (line_ % blockLines == 0)
+        if (line_ % blockLines == 0) {
             found.blockStarts.push_back(next);
+            if (counted_) {
+                units_ += utf16Length(text + countedTo_, next - countedTo_);
+                countedTo_ = next;
+                found.plainBlockStarts.push_back(units_ - pairs_);
+            }
+        }
         start_ = next;
     };
     // Every byte that may end a line is looked at once, sixteen at a time where the processor allows,
@@ -76,11 +105,17 @@ LineIndex::Found LineIndex::Scanner::scan(const char* text, qsizetype available,
     found.lastStart = start_;
     // The last line, empty after a last line end, has no end of its own.
     found.longest = found.scanned - start_ > longestLength_ ? line_ : longest_;
+    if (complete && counted_) {
+        if (found.scanned - start_ >= longLineBytes)
+            found.longLines.push_back(LongSpan {line_, Span {start_, found.scanned, found.scanned},
+                                                unitsOfChunks(text + start_, found.scanned - start_)});
+        found.plainLength = units_ + utf16Length(text + countedTo_, found.scanned - countedTo_) - pairs_;
+    }
     return found;
 }
 
-LineIndex::LineIndex(QByteArray bytes) {
-    Found found = Scanner().scan(bytes.constData(), bytes.size(), true);
+LineIndex::LineIndex(QByteArray bytes, bool counted) {
+    Found found = Scanner(counted).scan(bytes.constData(), bytes.size(), true);
     bytes_ = std::move(bytes);
     complete_ = false;
     add(std::move(found));
@@ -106,18 +141,26 @@ void LineIndex::add(Found found) {
             std::min<size_t>(lastUnits.size(), size_t(std::max<qsizetype>(0, length - 4) / chunkBytes + 1)));
         longLines_.pop_back();
     }
-    const auto keep = [&](const LongSpan& each) {
-        LongLine line {each.line, each.span, {}};
-        if (each.line == lastBefore)
+    const auto keep = [&](LongSpan& each) {
+        LongLine line {each.line, each.span, std::move(each.chunkUnits)};
+        if (each.line == lastBefore && line.chunkUnits.empty())
             line.chunkUnits = std::move(lastUnits);
         longLines_.push_back(std::move(line));
     };
-    for (const LongSpan& each : found.longLines)
+    for (LongSpan& each : found.longLines)
         keep(each);
     const qsizetype last = found.lines - 1;
     const qsizetype end = found.scanned;
-    if (end - found.lastStart >= longLineBytes)
-        keep(LongSpan {last, Span {found.lastStart, end, end}});
+    if (end - found.lastStart >= longLineBytes && (longLines_.empty() || longLines_.back().line != last)) {
+        LongSpan growing {last, Span {found.lastStart, end, end}, {}};
+        keep(growing);
+    }
+    if (found.counted) {
+        // The scanner's counts are those the index would make when asked; any it made already agree.
+        plainBlockStarts_.resize(blockStarts_.size() + 1);
+        plainBlockStarts_.insert(plainBlockStarts_.end(), found.plainBlockStarts.begin(),
+                                 found.plainBlockStarts.end());
+    }
     blockStarts_.insert(blockStarts_.end(), found.blockStarts.begin(), found.blockStarts.end());
     textStart_ = found.textStart;
     size_ = end;
@@ -125,7 +168,7 @@ void LineIndex::add(Found found) {
     count_ = found.lines;
     longest_ = found.longest;
     lastLine_ = -1;
-    plainLength_ = -1;
+    plainLength_ = found.plainLength;
     plainBlock_ = -1;
     plainLineStarts_.clear();
 }

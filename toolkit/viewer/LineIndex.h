@@ -39,6 +39,8 @@ public:
     struct LongSpan {
         qsizetype line = 0;
         Span span;
+        // Counted by a counting scanner: the UTF-16 units before each 64 KiB of the line, and the total.
+        std::vector<qsizetype> chunkUnits;
     };
 
     // What indexing found in a text's first bytes since it was last asked, up to the place it got to.
@@ -52,16 +54,29 @@ public:
         std::vector<LongSpan> longLines;
         qsizetype longest = 0;
         bool complete = false;
+        // Counted by a counting scanner: the plain start of each block begun since, and once complete,
+        // the text's plain length.
+        bool counted = false;
+        std::vector<qsizetype> plainBlockStarts;
+        qsizetype plainLength = -1;
     };
 
     // Indexes a text as its bytes arrive, so that the view can show the lines before the last byte is in.
     class Scanner {
     public:
+        // A counting scanner also counts what a screen reader asks for, so that no question after the
+        // text is in has to count all of it.
+        explicit Scanner(bool counted = false) : counted_(counted) {}
         // What the first available bytes of text hold past what was found before. Short of complete, it
         // stops a few bytes before available, where no line end or character can be cut in two.
         Found scan(const char* text, qsizetype available, bool complete);
 
     private:
+        bool counted_ = false;
+        // The UTF-16 units from the text's start up to countedTo, and the CR LF line ends before it.
+        qsizetype units_ = 0;
+        qsizetype countedTo_ = 0;
+        qsizetype pairs_ = 0;
         bool started_ = false;
         qsizetype textStart_ = 0;
         qsizetype at_ = 0;
@@ -73,7 +88,7 @@ public:
 
     LineIndex() = default;
     // A leading byte-order mark is skipped. Running out of memory throws before anything is kept.
-    explicit LineIndex(QByteArray bytes);
+    explicit LineIndex(QByteArray bytes, bool counted = false);
     // A text that arrives: room has space for all of its bytes, and add takes in what a Scanner found in
     // them so far. Lines that were whole before stay as they were; the last one grows.
     static LineIndex arriving(QByteArray room);

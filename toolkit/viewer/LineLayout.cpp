@@ -19,8 +19,12 @@ constexpr qsizetype pieceBytes = 512;
 constexpr qsizetype wordSearchBytes = 256;
 // How far into a long line its first letter is looked for; a line without one there reads left to right.
 constexpr qsizetype directionSearchBytes = 4096;
-// The laid-out pieces kept for scrolling back, reckoned in units of 256 characters.
-constexpr int piecesKept = 1024;
+// The laid-out pieces kept for scrolling back, reckoned in units of 64 characters and one for each piece:
+// a page of pieces that draw nothing, as in a line of stacked marks, stays whole for the frame that
+// needs it.
+constexpr int piecesKept = 4096;
+// Where pieces start, kept for the pieces around those on screen.
+constexpr qsizetype startsKept = 8192;
 // The vertical bar's range for texts of more lines than an int holds.
 constexpr qsizetype rowRange = qsizetype(1) << 30;
 
@@ -70,6 +74,25 @@ void dropStackedMarks(QString& text, std::vector<int>& units) {
     text.truncate(kept);
 }
 
+// Whether every character of the bytes joins the one before it, so that a piece of them, which goes on
+// from a piece that drew its share of marks, draws nothing.
+bool onlyJoining(const char* bytes, qsizetype size) {
+    const auto* at = reinterpret_cast<const uchar*>(bytes);
+    const uchar* end = at + size;
+    // Marks stacked that high are mostly one mark again and again, which is looked up once.
+    char32_t joining = 0xFFFFFFFF;
+    while (at < end) {
+        if (*at < 0x80)
+            return false;
+        const Utf8Char read = utf8At(at, end);
+        if (read.c != joining && !joinsPrevious(read.c))
+            return false;
+        joining = read.c;
+        at += read.length;
+    }
+    return size > 0;
+}
+
 bool isRightToLeftLetter(char32_t c) {
     const QChar::Direction direction = QChar::direction(c);
     return direction == QChar::DirR || direction == QChar::DirAL;
@@ -94,6 +117,7 @@ LineLayout::LineLayout(const LineIndex& index) : index_(index) { pieces_.setMaxC
 
 void LineLayout::clear() {
     pieces_.clear();
+    starts_.clear();
     directionLine_ = -1;
 }
 
@@ -104,6 +128,9 @@ void LineLayout::forget(qsizetype line) {
         if (key.first == line)
             pieces_.remove(key);
     }
+    starts_.removeIf([line](const auto& each) {
+        return each.key().first == line;
+    });
     if (line == directionLine_)
         directionLine_ = -1;
 }
@@ -146,6 +173,16 @@ bool LineLayout::rightToLeft(qsizetype line) const {
 qsizetype LineLayout::pieceStart(qsizetype line, qsizetype index) const {
     if (index == 0)
         return 0;
+    // Each start is looked for twice, as one piece's start and as the end of the one before it.
+    const std::pair key(line, index);
+    if (const auto kept = starts_.constFind(key); kept != starts_.cend())
+        return *kept;
+    if (starts_.size() >= startsKept)
+        starts_.clear();
+    return starts_[key] = findPieceStart(line, index);
+}
+
+qsizetype LineLayout::findPieceStart(qsizetype line, qsizetype index) const {
     const char* data = index_.lineData(line);
     const qsizetype length = index_.lineLength(line);
     const auto* text = reinterpret_cast<const uchar*>(data);
@@ -154,20 +191,36 @@ qsizetype LineLayout::pieceStart(qsizetype line, qsizetype index) const {
     // A piece that starts at a letter of the line's direction after a blank reads as the whole line reads:
     // the bidirectional algorithm resolves nothing across such a place, and no letters join across it.
     const bool backwards = rightToLeft(line);
-    const auto ownLetter = [backwards](char32_t c) {
-        return backwards ? isRightToLeftLetter(c) : QChar::direction(c) == QChar::DirL;
-    };
-    qsizetype letter = -1;
-    for (qsizetype at = start; at > 0 && at >= start - wordSearchBytes; at = utf8Before(text, at)) {
-        if (!ownLetter(utf8At(text + at, end).c))
-            continue;
-        if (QChar::isSpace(utf8At(text + utf8Before(text, at), end).c)) {
-            letter = at;
-            break;
+    // The character looked up last, since marks stacked high are mostly one mark again and again.
+    char32_t last = 0xFFFFFFFF;
+    bool lastIsOwn = false;
+    const auto ownLetter = [backwards, &last, &lastIsOwn](char32_t c) {
+        if (c < 0x80)
+            return !backwards && (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+        if (c != last) {
+            last = c;
+            lastIsOwn = backwards ? isRightToLeftLetter(c) : QChar::direction(c) == QChar::DirL;
         }
-        if (letter < 0)
-            letter = at;
+        return lastIsOwn;
+    };
+    // The last such letter before the start, or else the last letter of the line's direction, looked for
+    // forwards, which decodes each character once.
+    const qsizetype lowest = std::max<qsizetype>(1, start - wordSearchBytes);
+    qsizetype afterBlank = -1;
+    qsizetype anyLetter = -1;
+    char32_t before = 0;
+    for (qsizetype at = utf8CharStart(data, std::max<qsizetype>(0, lowest - 4), length);
+         at <= start && at < length;) {
+        const Utf8Char read = utf8At(text + at, end);
+        if (at >= lowest && ownLetter(read.c)) {
+            anyLetter = at;
+            if (QChar::isSpace(before))
+                afterBlank = at;
+        }
+        before = read.c;
+        at += read.length;
     }
+    const qsizetype letter = afterBlank >= 0 ? afterBlank : anyLetter;
     if (letter > 0)
         start = letter;
     // Nor between a character and the marks that go with it, within reason.
@@ -201,8 +254,14 @@ const LineLayout::Piece& LineLayout::piece(qsizetype line, qsizetype index) cons
     made->start = pieceStart(line, index);
     made->end = pieceEnd(line, index);
     QString text;
-    appendUtf8(text, index_.lineData(line) + made->start, made->end - made->start, &made->units);
-    dropStackedMarks(text, made->units);
+    const char* bytes = index_.lineData(line) + made->start;
+    // A piece of nothing but marks stacked on the pieces before it draws nothing, and is not decoded.
+    if (made->start > 0 && onlyJoining(bytes, made->end - made->start)) {
+        made->units = {int(made->end - made->start)};
+    } else {
+        appendUtf8(text, bytes, made->end - made->start, &made->units);
+        dropStackedMarks(text, made->units);
+    }
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTabStopDistance(tabStop_);
@@ -218,7 +277,7 @@ const LineLayout::Piece& LineLayout::piece(qsizetype line, qsizetype index) cons
     made->layout.endLayout();
     made->width = made->layout.lineAt(0).naturalTextWidth();
     Piece& kept = *made;
-    pieces_.insert(key, made.release(), 1 + int(text.size() / 256));
+    pieces_.insert(key, made.release(), 1 + int(text.size() / 64));
     return kept;
 }
 

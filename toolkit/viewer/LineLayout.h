@@ -4,6 +4,7 @@
 
 #include <QCache>
 #include <QFont>
+#include <QHash>
 #include <QTextLayout>
 
 #include <utility>
@@ -99,6 +100,7 @@ public:
 
 private:
     qsizetype pieceStart(qsizetype line, qsizetype index) const;
+    qsizetype findPieceStart(qsizetype line, qsizetype index) const;
     qsizetype pieceEnd(qsizetype line, qsizetype index) const;
     // A piece's place and width in the content in the line's own order, before mirroring.
     qreal logicalX(qsizetype line, qsizetype index) const;
@@ -110,6 +112,7 @@ private:
     qreal tabStop_ = 80;
     qreal room_ = 1;
     mutable QCache<std::pair<qsizetype, qsizetype>, Piece> pieces_;
+    mutable QHash<std::pair<qsizetype, qsizetype>, qsizetype> starts_;
     // The direction of the long line asked about last.
     mutable qsizetype directionLine_ = -1;
     mutable bool rightToLeft_ = false;

@@ -1,8 +1,11 @@
 #include "toolkit/viewer/LineView.h"
 
 #include "toolkit/io/UserFile.h"
+#include "toolkit/platform/Memory.h"
+#include "toolkit/platform/Process.h"
 #include "toolkit/viewer/LineViewAccessible.h"
 #include "toolkit/viewer/Reading.h"
+#include "toolkit/viewer/SelectedText.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -18,7 +21,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QProgressBar>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTextBoundaryFinder>
@@ -27,58 +29,20 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <system_error>
 #include <tuple>
 
 namespace toolkit {
 namespace {
 
-// Up to this many bytes a copy is made at once; a larger one is made only when a program asks for it.
-constexpr qsizetype copiedAtOnce = 1 << 20;
 // The horizontal scroll bar's range stays well inside an int; wider content is scaled to fit it.
 constexpr qreal scrollRange = 1 << 30;
 constexpr int autoScrollInterval = 50;
-// A read that takes longer than this shows its progress; a shorter one would only flash it.
-constexpr int progressDelay = 100;
 // The same margin around the text as QPlainTextEdit's document margin.
 constexpr int margin = 4;
-
-// The clipboard's copy of a large selection: its text is built only when a program asks for it, from
-// bytes shared with the view, so that copying never holds up the window.
-class SelectedText : public QMimeData {
-public:
-    SelectedText(QByteArray bytes, qsizetype start, qsizetype end)
-        : bytes_(std::move(bytes))
-        , start_(start)
-        , end_(end) {}
-
-    QStringList formats() const override {
-        return {QStringLiteral("text/plain"), QStringLiteral("text/plain;charset=utf-8")};
-    }
-    bool hasFormat(const QString& mimeType) const override { return formats().contains(mimeType); }
-
-protected:
-    // Another program asks for bytes, and gets the text's own, handed over without a copy: converting a
-    // selection of hundreds of megabytes would hold up the window for a second and take three times its
-    // size. QByteArray has no public way to share a part of another's bytes; its data pointer does, and
-    // keeps the whole alive for as long as the clipboard sends the part. A text asked for within the
-    // program is built anew for each paste rather than kept, with its line ends read as "\n".
-    QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
-        if (!hasFormat(mimeType))
-            return QVariant();
-        if (type.id() != QMetaType::QByteArray)
-            return LineIndex::plainText(bytes_, start_, end_);
-        QByteArray whole = bytes_;
-        QByteArray::DataPointer part = whole.data_ptr();
-        part.ptr += start_;
-        part.size = end_ - start_;
-        return QByteArray(std::move(part));
-    }
-
-private:
-    QByteArray bytes_;
-    qsizetype start_;
-    qsizetype end_;
-};
+// A text this large is let go of on a thread of its own: the system takes about 25 ms to take back
+// 200 MB, a third of a second for 4 GB.
+constexpr qsizetype letGoAside = qsizetype(16) << 20;
 
 } // namespace
 
@@ -89,38 +53,71 @@ LineView::LineView(QWidget* parent) : QAbstractScrollArea(parent) {
     }();
     (void)accessible;
     setFocusPolicy(Qt::StrongFocus);
+    // Opaque, the view is repainted alone: Qt repaints what lies under a widget that may show it through,
+    // here every control of the wizard, each time any part of the view changes.
+    setAutoFillBackground(true);
     viewport()->setCursor(Qt::IBeamCursor);
     fontChanged();
 }
 
 LineView::~LineView() = default;
 
-void LineView::forgetText() {
+LineIndex LineView::forgetText() {
+    showFirstScreen();
+    const bool cancelled = reading_ != nullptr;
     reading_.reset();
     hideProgress();
+    if (cancelled)
+        announceBusy();
     // The selection a middle click pastes is the view's own and goes with its text, bytes and all; what
     // the user copied stays on the clipboard. Asking the clipboard would cost a round trip to the X
     // server, at start-up too.
     if (sharedSelection_)
         QGuiApplication::clipboard()->clear(QClipboard::Selection);
     layout_.clear();
-    index_ = LineIndex();
+    // Taken out once the read is cancelled, since the reading writes to the bytes until then.
+    LineIndex old = std::exchange(index_, LineIndex());
     anchor_ = caret_ = TextPosition();
     preferredX_ = 0;
     widest_ = 0;
     top_ = 0;
     horizontalScrollBar()->setValue(0);
+    return old;
+}
+
+QWidget* makeTextViewer() { return new LineView; }
+
+void LineView::clear() {
+    LineIndex old = forgetText();
+    setUtf8(QByteArray());
+    if (old.bytes().size() < letGoAside) {
+        old = LineIndex();
+        platform::giveBackFreedMemory();
+        return;
+    }
+    try {
+        platform::runDetached([old = std::move(old)]() mutable {
+            // Nothing else holds the bytes unless the clipboard shares them.
+            QByteArray bytes = old.bytes();
+            old = LineIndex();
+            if (bytes.isDetached())
+                platform::givePagesBack(bytes.data(), bytes.size());
+            bytes = QByteArray();
+            platform::giveBackFreedMemory();
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the text went here and now, with the work the thread would have done.
+        platform::giveBackFreedMemory();
+    }
 }
 
 void LineView::setUtf8(QByteArray bytes) {
     // Emptied first, so that running out of memory while indexing leaves an empty view and no half index.
     forgetText();
     try {
-        index_ = LineIndex(std::move(bytes));
         // A screen reader's first question would count the whole text; it is counted now instead, so
         // that every question answers at once.
-        if (QAccessible::isActive())
-            index_.plainLength();
+        index_ = LineIndex(std::move(bytes), QAccessible::isActive());
     } catch (...) {
         updateScrollBars();
         viewport()->update();
@@ -130,80 +127,6 @@ void LineView::setUtf8(QByteArray bytes) {
     viewport()->update();
     // Only the caret's return to the start is announced: an update event would carry the whole text.
     announceCaret();
-}
-
-void LineView::read(UserFile& source, std::function<void()> failed) {
-    platform::Descriptor file;
-    qint64 size = 0;
-    if (!source.handOver(file, size)) {
-        setUtf8(source.readAll());
-        return;
-    }
-    forgetText();
-    updateScrollBars();
-    viewport()->update();
-    reading_ = std::make_unique<Reading>(
-        std::move(file), size,
-        [this](LineIndex::Found found) {
-            arrived(std::move(found));
-        },
-        [this, failed = std::move(failed)] {
-            // Called from the reading itself, which goes once the call has returned.
-            reading_.release()->deleteLater();
-            forgetText();
-            updateScrollBars();
-            viewport()->update();
-            failed();
-        },
-        nullptr);
-    index_ = LineIndex::arriving(reading_->bytes());
-    progressTimer_.start(progressDelay, this);
-}
-
-void LineView::showProgress() {
-    if (!progress_) {
-        progress_ = new QProgressBar(this);
-        progress_->setRange(0, 1000);
-        progress_->setFormat(QStringLiteral("%p %"));
-        progress_->setFocusPolicy(Qt::NoFocus);
-    }
-    progress_->setValue(int(index_.size() * 1000 / std::max<qint64>(1, reading_->size())));
-    setViewportMargins(0, 0, 0, progress_->sizeHint().height());
-    placeProgress();
-    progress_->show();
-}
-
-void LineView::hideProgress() {
-    progressTimer_.stop();
-    if (!progress_ || progress_->isHidden())
-        return;
-    progress_->hide();
-    setViewportMargins(0, 0, 0, 0);
-}
-
-void LineView::arrived(LineIndex::Found found) {
-    const qsizetype lastBefore = lineCount() - 1;
-    const bool complete = found.complete;
-    index_.add(std::move(found));
-    layout_.forget(lastBefore);
-    updateScrollBars();
-    viewport()->update();
-    if (progress_ && !progress_->isHidden())
-        progress_->setValue(int(index_.size() * 1000 / std::max<qint64>(1, reading_->size())));
-    if (complete) {
-        // Called from the reading itself, which goes once the call has returned.
-        reading_.release()->deleteLater();
-        hideProgress();
-        if (QAccessible::isActive())
-            index_.plainLength();
-    }
-}
-
-void LineView::placeProgress() {
-    if (!progress_)
-        return;
-    const QRect text = viewport()->geometry();
-    progress_->setGeometry(text.left(), text.bottom() + 1, text.width(), progress_->sizeHint().height());
 }
 
 void LineView::takeFocus() {
@@ -266,9 +189,11 @@ QRect LineView::characterRect(TextPosition position) const {
     return QRect(margin + x, y, std::max(1, int(std::ceil(std::abs(right - left)))), rowHeight_);
 }
 
-TextPosition LineView::positionAt(QPoint point) const {
+TextPosition LineView::positionAt(QPoint point) const { return positionAt(point.x(), point.y()); }
+
+TextPosition LineView::positionAt(qint64 x, qint64 y) const {
     // Counted wider than an int, so that a point at the int's edge cannot overflow.
-    const qsizetype y = qsizetype(point.y()) - margin;
+    y -= margin;
     const qsizetype row = y >= 0 ? y / rowHeight_ : -((rowHeight_ - 1 - y) / rowHeight_);
     const qsizetype line = top_ + row;
     // Beyond the first or the last line, the mouse means the start or the end of the text.
@@ -276,7 +201,7 @@ TextPosition LineView::positionAt(QPoint point) const {
         return TextPosition();
     if (line >= lineCount())
         return index_.end();
-    return TextPosition {line, layout_.columnAt(line, qreal(point.x()) - margin, scrollX())};
+    return TextPosition {line, layout_.columnAt(line, qreal(x) - margin, scrollX())};
 }
 
 bool LineView::event(QEvent* event) {
@@ -496,6 +421,8 @@ void LineView::timerEvent(QTimerEvent* event) {
     if (event->timerId() == caretTimer_.timerId()) {
         caretShown_ = !caretShown_;
         viewport()->update(cursorRect());
+    } else if (event->timerId() == firstScreenTimer_.timerId()) {
+        showFirstScreen();
     } else if (event->timerId() == progressTimer_.timerId()) {
         progressTimer_.stop();
         if (reading_)
@@ -651,22 +578,10 @@ void LineView::showCaret() {
 
 void LineView::putOnClipboard(bool asSelection) const {
     const auto [from, to] = selection();
-    const QClipboard::Mode mode = asSelection ? QClipboard::Selection : QClipboard::Clipboard;
-    const qsizetype start = index_.byteOffset(from);
-    const qsizetype end = index_.byteOffset(to);
-    if (end - start <= copiedAtOnce) {
-        QGuiApplication::clipboard()->setText(index_.text(from, to), mode);
-        return;
-    }
-    // Most of the text is shared with the view; a smaller part is copied, so that closing the view gives
-    // most of its memory back.
-    const QByteArray& bytes = index_.bytes();
-    const bool shared = end - start > bytes.size() / 2;
-    auto* text = shared ? new SelectedText(bytes, start, end)
-                        : new SelectedText(bytes.sliced(start, end - start), 0, end - start);
-    QGuiApplication::clipboard()->setMimeData(text, mode);
-    if (asSelection && shared)
-        sharedSelection_ = text;
+    QMimeData* shared = putSelectionOnClipboard(index_, from, to,
+                                                asSelection ? QClipboard::Selection : QClipboard::Clipboard);
+    if (asSelection)
+        sharedSelection_ = shared;
 }
 
 void LineView::selectWordAt(TextPosition position) {

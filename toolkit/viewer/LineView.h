@@ -1,5 +1,6 @@
 #pragma once
 
+#include "toolkit/controls/TextViewer.h"
 #include "toolkit/viewer/LineIndex.h"
 #include "toolkit/viewer/LineLayout.h"
 
@@ -24,7 +25,7 @@ class UserFile;
 // A read-only view of plain text: the widget over a LineIndex of the text's bytes and a LineLayout of
 // what is on screen. It decodes and lays out only what shows, so that a text of any length and any
 // number of lines shows as soon as it is indexed. Lines never wrap.
-class LineView : public QAbstractScrollArea {
+class LineView : public QAbstractScrollArea, public TextViewer {
     Q_OBJECT
 
 public:
@@ -35,15 +36,18 @@ public:
     // If indexing runs out of memory the view is left empty and the exception goes on to the caller; an
     // empty array gives all the memory back.
     void setUtf8(QByteArray bytes);
-    // Shows the file a reader has open, as setUtf8 shows bytes: a file of a known size is read and indexed
-    // on a thread of its own while the view shows what has arrived, with a line below the text that tells
-    // how far the read has come; a read error empties the view and calls failed. A file the system makes as
-    // it is read is read here and now. Showing other text, or none, cancels the read at once.
-    void read(UserFile& source, std::function<void()> failed);
-    bool reading() const { return reading_ != nullptr; }
-    void setPlainText(const QString& text);
+    // Shows an open file, as setUtf8 shows bytes: it is read and indexed on a thread of its own while the
+    // view shows what has arrived, with a line below the text that tells how far the read has come; a read
+    // error empties the view and calls failed. Showing other text, or none, cancels the read at once.
+    void read(UserFile file, std::function<void()> failed) override;
+    bool reading() const override { return reading_ != nullptr; }
+    void setProgressName(const QString& name) override;
+    void setPlainText(const QString& text) override;
     // The text with every line end read as "\n".
-    QString toPlainText() const;
+    QString toPlainText() const override;
+    // Empties the view; a large text is let go of on a thread of its own, which then gives the memory
+    // back, since the system takes a while to take back gigabytes.
+    void clear() override;
     qsizetype lineCount() const { return index_.lineCount(); }
     const LineIndex& index() const { return index_; }
 
@@ -62,12 +66,14 @@ public:
     // The box a character takes in the viewport, the line end included; and the place at a point.
     QRect characterRect(TextPosition position) const;
     TextPosition positionAt(QPoint point) const;
+    // The same for a point of any size, in the viewport's coordinates.
+    TextPosition positionAt(qint64 x, qint64 y) const;
     // Takes the keyboard focus and notes where it came from; gives it back there, if that is still there
     // to take it.
-    void takeFocus();
-    void giveFocusBack();
+    void takeFocus() override;
+    void giveFocusBack() override;
     // What Escape does in the view.
-    void setEscape(std::function<void()> escape) { escape_ = std::move(escape); }
+    void setEscape(std::function<void()> escape) override { escape_ = std::move(escape); }
 
     // The word, grapheme or sentence around a place, by QTextBoundaryFinder's kind.
     std::pair<TextPosition, TextPosition> itemAt(TextPosition position, int kind) const {
@@ -124,11 +130,15 @@ private:
     void selectWordAt(TextPosition position);
     void offerSelection() const;
     void announceCaret() const;
-    void forgetText();
+    // Cancels a read and empties the view; gives the text it showed, for the caller to let go of.
+    LineIndex forgetText();
     void arrived(LineIndex::Found found);
     void placeProgress();
     void showProgress();
     void hideProgress();
+    // A screen reader hears that the text is busy while it is read, and when it is no longer.
+    void announceBusy();
+    void showFirstScreen();
 
     LineIndex index_;
     LineLayout layout_ {index_};
@@ -157,6 +167,8 @@ private:
     std::unique_ptr<Reading> reading_;
     QProgressBar* progress_ = nullptr;
     QBasicTimer progressTimer_;
+    QBasicTimer firstScreenTimer_;
+    QString progressName_;
     QPointer<QWidget> focusedBefore_;
     std::function<void()> escape_;
 };

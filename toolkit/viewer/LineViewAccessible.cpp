@@ -34,6 +34,7 @@ public:
         state.readOnly = true;
         state.multiLine = true;
         state.selectableText = true;
+        state.busy = view()->reading();
         return state;
     }
 
@@ -122,10 +123,10 @@ public:
         return QRect(view()->viewport()->mapToGlobal(inViewport.topLeft()), inViewport.size());
     }
     int offsetAtPoint(const QPoint& point) const override {
-        // Mapping a point far off the screen would overflow; such a point is as good as one just off it.
-        constexpr int far = 1 << 24;
-        const QPoint near(std::clamp(point.x(), -far, far), std::clamp(point.y(), -far, far));
-        return offset(view()->positionAt(view()->viewport()->mapFromGlobal(near)));
+        // Mapped wider than an int, so that a point far above the view is above the text too, however
+        // many lines lie above the view.
+        const QPoint origin = view()->viewport()->mapToGlobal(QPoint(0, 0));
+        return offset(view()->positionAt(qint64(point.x()) - origin.x(), qint64(point.y()) - origin.y()));
     }
     void scrollToSubstring(int startIndex, int) override { setCursorPosition(startIndex); }
     QString attributes(int, int* startOffset, int* endOffset) const override {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -23,6 +24,12 @@ qint64 kibibytesIn(const QByteArray& meminfo, const char* field) {
     const qint64 value = meminfo.mid(at + qstrlen(field)).trimmed().split(' ').value(0).toLongLong(&ok);
     return ok ? value : -1;
 }
+
+// glibc gives each thread that allocates an arena of its own, and malloc_trim gives back only the main
+// arena's free top: what the reading thread allocated for a text's index would stay resident after the
+// viewer closed. The program allocates on two threads at most, which one arena serves as well. Set before
+// main, so before any thread has taken an arena.
+const int oneArena = mallopt(M_ARENA_MAX, 1);
 
 } // namespace
 
@@ -54,5 +61,15 @@ qint64 allocatableMemory() {
 // glibc keeps freed memory for the process's next allocations; a viewer that showed a large file would
 // hold on to hundreds of MiB it no longer needs.
 void giveBackFreedMemory() { malloc_trim(0); }
+
+void givePagesBack(char* data, qint64 size) {
+    constexpr qint64 step = qint64(8) << 20;
+    const qint64 page = sysconf(_SC_PAGESIZE);
+    const auto first =
+        (reinterpret_cast<quintptr>(data) + quintptr(page) - 1) / quintptr(page) * quintptr(page);
+    const auto end = (reinterpret_cast<quintptr>(data) + quintptr(size)) / quintptr(page) * quintptr(page);
+    for (quintptr at = first; at < end; at += quintptr(step))
+        madvise(reinterpret_cast<void*>(at), std::min<quintptr>(quintptr(step), end - at), MADV_DONTNEED);
+}
 
 } // namespace toolkit::platform

@@ -72,4 +72,8 @@ void keepRunningAtFileSizeLimit() { std::signal(SIGXFSZ, SIG_IGN); }
 // Debian's qt6-translations-l10n puts them where its Qt looks.
 QString qtTranslationsFolder() { return QLibraryInfo::path(QLibraryInfo::TranslationsPath); }
 
+// A QThread would make an event loop's descriptor for each thread, which a thread stuck in a read
+// would hold for as long as it is stuck.
+void runDetached(std::function<void()> work) { std::thread(std::move(work)).detach(); }
+
 } // namespace toolkit::platform

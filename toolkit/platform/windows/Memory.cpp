@@ -22,4 +22,7 @@ qint64 allocatableMemory() {
 // The C runtime's heap keeps freed blocks for the process's next allocations.
 void giveBackFreedMemory() { _heapmin(); }
 
+// Not measured on Windows: the block is left to the heap, which frees it whole.
+void givePagesBack(char*, qint64) {}
+
 } // namespace toolkit::platform

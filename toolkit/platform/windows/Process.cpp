@@ -1,6 +1,8 @@
 #include "toolkit/platform/Process.h"
 
+#include <QObject>
 #include <QString>
+#include <QThread>
 
 #include <windows.h>
 
@@ -35,5 +37,13 @@ void removeSharedQtSettingsMadeSince(const SharedQtSettings& before) {
 
 // The program file carries them, as nothing is installed beside it.
 QString qtTranslationsFolder() { return QStringLiteral(":/qt-translations"); }
+
+// A QThread, not std::thread: linked statically with mingw-w64's threads, a program with std::thread in
+// it crashed under Wine at its first exception, before any thread had started.
+void runDetached(std::function<void()> work) {
+    QThread* thread = QThread::create(std::move(work));
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+}
 
 } // namespace toolkit::platform
