@@ -421,9 +421,12 @@ QList<Row> measureStallingRead(const Settings& settings, Viewer& viewer) {
         worst.push_back(viewer.view->reading() ? slowest : 1000);
         viewer.close();
     }
-    QProcess::execute("fusermount", {"-u", "-z", mount.path()});
-    fileSystem.kill();
-    fileSystem.waitForFinished();
+    // The file system unmounts itself once its input ends, also where fusermount has no /etc/mtab to read.
+    fileSystem.closeWriteChannel();
+    if (!fileSystem.waitForFinished(60'000)) {
+        fileSystem.kill();
+        fileSystem.waitForFinished();
+    }
     const QString budget = "a frame at 60 Hz";
     return {
         {"viewer, first screen from a file system whose reads stall 2 s", median(first), frameBudget, "ms", 1,
