@@ -11,6 +11,7 @@
 #include <fuse.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -42,6 +43,7 @@ std::string mountPoint;
 std::mutex endingMutex;
 std::condition_variable endingChanged;
 bool ending = false;
+std::atomic<bool> unmounted = false;
 
 void fillLines(char* out, off_t offset, size_t length) {
     char line[64];
@@ -138,6 +140,7 @@ void endWithInput() {
     endingChanged.notify_all();
     if (!unmount())
         _exit(1);
+    unmounted = true;
 }
 
 void* started(fuse_conn_info*, fuse_config* config) {
@@ -177,5 +180,10 @@ int main(int argc, char** argv) {
     std::string program = argv[0];
     char* fuseArguments[] = {program.data(),          const_cast<char*>("-f"), const_cast<char*>("-o"),
                              const_cast<char*>("ro"), mountPoint.data(),       nullptr};
-    return fuse_main(5, fuseArguments, &operations, nullptr);
+    const int status = fuse_main(5, fuseArguments, &operations, nullptr);
+    // An unmount while reads are still stalled can end libfuse's loop with an error of its own; the file
+    // system has then ended as asked, and its mount is gone.
+    if (unmounted && status != 0)
+        std::fprintf(stderr, "stalling-fs: libfuse ended with %d after the unmount\n", status);
+    return unmounted ? 0 : status;
 }
