@@ -7,6 +7,7 @@
 #include "toolkit/platform/Process.h"
 #include "toolkit/platform/Window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -146,6 +147,16 @@ FileDialogAnswer FileDialog::showReal(const FileDialogCall& call) const {
     }
     if (!call.fileName.isEmpty())
         dialog.selectFile(call.fileName);
+    // Qt's completer can still show its list of names when the dialog closes: when a screen reader
+    // listens to the keys, Qt hands them on late, and Enter closes the dialog before it closes the list.
+    // While a list is open Qt ignores the window becoming active again, and the window is left with no
+    // focus at all; the dialog's lists close with it.
+    QObject::connect(&dialog, &QDialog::finished, &dialog, [] {
+        while (QWidget* popup = QApplication::activePopupWidget()) {
+            if (!popup->close())
+                popup->hide();
+        }
+    });
     // Qt's dialog never changes the process's working directory, so RestoreDirectory holds either way.
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {DialogResult::Cancel, {}};
