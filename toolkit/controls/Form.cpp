@@ -116,6 +116,22 @@ protected:
         QWidget::showEvent(event);
     }
 
+    // A control shown, hidden, moved or resized may cover others or uncover them.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->parentWidget() == this)
+                owner_.coverControlsBehind();
+            break;
+        default:
+            break;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
     void closeEvent(QCloseEvent* event) override {
         if (sessionEnding_ || askToClose())
             event->accept();
@@ -150,6 +166,31 @@ void Form::ControlCollection::Add(Control& control) {
     control.widget()->setParent(owner_.widget());
     control.widget()->lower();
     controls_.push_back(&control);
+    control.widget()->installEventFilter(owner_.window_.get());
+}
+
+void Form::coverControlsBehind() {
+    // A control that lies wholly behind a shown one that the user works in, as the wizard behind the
+    // open text viewer, cannot be seen: Tab passes it by, so the keyboard cannot change it unseen, and
+    // takes it again once nothing covers it, in the order it had.
+    const std::vector<Control*>& controls = Controls.controls_;
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        Control& control = *controls[i];
+        QWidget* widget = control.widget();
+        if (!control.covered_)
+            control.uncoveredFocus_ = widget->focusPolicy();
+        bool covered = false;
+        for (std::size_t j = 0; j < i && !covered && control.uncoveredFocus_ != Qt::NoFocus; ++j) {
+            const Control& front = *controls[j];
+            covered = !front.widget()->isHidden() && !front.covered_ &&
+                      front.uncoveredFocus_ != Qt::NoFocus &&
+                      front.widget()->geometry().contains(widget->geometry());
+        }
+        if (covered == control.covered_)
+            continue;
+        control.covered_ = covered;
+        widget->setFocusPolicy(covered ? Qt::NoFocus : control.uncoveredFocus_);
+    }
 }
 
 void Form::setClientSize(int width, int height) { window_->setFixedSize(width, height); }
@@ -238,7 +279,8 @@ std::vector<Control*> Form::tabStops() const {
     std::vector<Control*> stops;
     std::copy_if(Controls.controls_.begin(), Controls.controls_.end(), std::back_inserter(stops),
                  [](const Control* control) {
-                     return control->widget()->focusPolicy() != Qt::NoFocus;
+                     return (control->covered_ ? control->uncoveredFocus_
+                                               : control->widget()->focusPolicy()) != Qt::NoFocus;
                  });
     std::stable_sort(stops.begin(), stops.end(), [](const Control* a, const Control* b) {
         return a->TabIndex() < b->TabIndex();
@@ -255,7 +297,7 @@ void Form::orderTabStops() {
 void Form::focusFirstTabStop() {
     // Hidden and disabled controls take no focus, so the first one the user can reach gets it.
     for (Control* control : tabStops()) {
-        if (!control->widget()->isHidden() && control->widget()->isEnabled()) {
+        if (!control->widget()->isHidden() && control->widget()->isEnabled() && !control->covered_) {
             control->widget()->setFocus(Qt::TabFocusReason);
             return;
         }

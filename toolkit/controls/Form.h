@@ -64,6 +64,7 @@ private:
     class Window;
     std::vector<Control*> tabStops() const;
     void orderTabStops();
+    void coverControlsBehind();
     void scalePlaces(double x, double y);
     void fitInto(const QScreen& screen);
     void focusFirstTabStop();
