@@ -3,6 +3,7 @@
 
 #include <QPainter>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -75,11 +76,15 @@ private slots:
         p.show();
         const QRect available = form.widget()->screen()->availableGeometry();
         const QSize size = form.widget()->size();
-        const bool room = available.height() >= 522 + 24 && available.width() >= 351 + 8;
+        // The desktop's own frame, which the offscreen platform does not draw.
+        const QMargins frame = form.widget()->windowHandle()->frameMargins();
+        const bool room =
+            QSize(351, 522).grownBy(frame).boundedTo(available.size()) == QSize(351, 522).grownBy(frame);
         if (room) {
             QCOMPARE(size, QSize(351, 522));
         } else {
-            QVERIFY2(size.height() + 24 <= available.height() && size.width() < available.width(),
+            QVERIFY2(size.grownBy(frame).height() <= available.height() &&
+                         size.grownBy(frame).width() <= available.width(),
                      qPrintable(QString("%1x%2 on %3x%4")
                                     .arg(size.width())
                                     .arg(size.height())

@@ -3,6 +3,7 @@
 #include "toolkit/base/Drawing.h"
 #include "toolkit/controls/Application.h"
 #include "toolkit/controls/FocusRing.h"
+#include "toolkit/controls/ScreenFit.h"
 #include "toolkit/platform/Files.h"
 #include "toolkit/platform/Process.h"
 #include "toolkit/platform/Window.h"
@@ -157,6 +158,7 @@ FileDialogAnswer FileDialog::showReal(const FileDialogCall& call) const {
                 popup->hide();
         }
     });
+    fitDialog(dialog);
     // Qt's dialog never changes the process's working directory, so RestoreDirectory holds either way.
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {DialogResult::Cancel, {}};

@@ -4,6 +4,7 @@
 #include "toolkit/controls/Control.h"
 #include "toolkit/controls/FocusRing.h"
 #include "toolkit/controls/Picture.h"
+#include "toolkit/controls/ScreenFit.h"
 #include "toolkit/platform/Window.h"
 
 #include <QAccessible>
@@ -247,15 +248,8 @@ void Form::scalePlaces(double x, double y) {
     window_->setFixedSize(scaled(QRect(QPoint(), window_->size())).size());
 }
 
-void Form::fitInto(const QScreen& screen) {
-    // The desktop's frame around the window, in the screen's pixels, which the scale of the window's
-    // contents does not enlarge: a title bar and thin edges.
-    constexpr double frameWidth = 16;
-    constexpr double frameHeight = 48;
-    const QRect available = screen.availableGeometry();
-    const double ratio = screen.devicePixelRatio();
-    const double fit = std::min((available.width() - frameWidth / ratio) / window_->width(),
-                                (available.height() - frameHeight / ratio) / window_->height());
+void Form::fitToScreen() {
+    const double fit = fittingScale(window_->size(), roomOnScreen(*window_));
     if (fit >= 1)
         return;
     // A window at a scale the screen has no room for is drawn at the largest that fits, everything in
@@ -272,6 +266,7 @@ void Form::fitInto(const QScreen& screen) {
     QFont font = window_->font();
     font.setPointSizeF(font.pointSizeF() * fit);
     window_->setFont(font);
+    setDrawnScale(*window_, fit);
     scalePlaces(fit, fit);
 }
 
@@ -305,23 +300,16 @@ void Form::focusFirstTabStop() {
 }
 
 void Form::Show() {
-    if (!placed_) {
-        placed_ = true;
-        // Centred on the screen the window opens on; one larger than the screen keeps its caption row and
-        // its left edge on it, where the user can take hold of it.
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            fitInto(*screen);
-            const QRect available = screen->availableGeometry();
-            QRect frame(QPoint(), window_->size());
-            frame.moveCenter(available.center());
-            frame.moveTopLeft(
-                {std::max(frame.left(), available.left()), std::max(frame.top(), available.top())});
-            window_->move(frame.topLeft());
-        }
-    }
     platform::keepEmptyCaptionEmpty(*window_);
     if (!maximizeBox_)
         platform::offerNoResizeOrMaximize(*window_);
+    if (!placed_) {
+        placed_ = true;
+        // Centred on the screen the window opens on, its frame whole on the screen's available area.
+        fitToScreen();
+        const QRect available = platform::availableArea(*window_->screen());
+        placeOnScreen(*window_, available.center());
+    }
     window_->show();
 }
 

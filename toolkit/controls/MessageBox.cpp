@@ -4,6 +4,7 @@
 #include "toolkit/base/SpokenText.h"
 #include "toolkit/controls/Application.h"
 #include "toolkit/controls/FocusRing.h"
+#include "toolkit/controls/ScreenFit.h"
 #include "toolkit/platform/Window.h"
 
 #include <QDialogButtonBox>
@@ -58,6 +59,7 @@ DialogResult MessageBox::Show(const QString& text, const QString& caption, Messa
         row->setFocusProxy(nullptr);
     platform::keepEmptyCaptionEmpty(box);
     ringTheFocus(box, RingAround::FocusedWidget);
+    fitDialog(box);
     box.exec();
     return box.clickedButton() == ok ? DialogResult::OK : DialogResult::Cancel;
 }
