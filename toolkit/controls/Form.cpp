@@ -256,7 +256,7 @@ void Form::fitToScreen() {
     // the same proportions, so that no control lies off the screen where Tab would still reach it.
     for (Control* control : Controls.controls_) {
         QWidget* widget = control->widget();
-        control->fontScale_ = fit;
+        control->fontScale_ *= fit;
         if (widget->testAttribute(Qt::WA_SetFont)) {
             QFont font = widget->font();
             font.setPointSizeF(font.pointSizeF() * fit);
@@ -266,7 +266,7 @@ void Form::fitToScreen() {
     QFont font = window_->font();
     font.setPointSizeF(font.pointSizeF() * fit);
     window_->setFont(font);
-    setDrawnScale(*window_, fit);
+    setDrawnScale(*window_, drawnScale(window_.get()) * fit);
     scalePlaces(fit, fit);
 }
 
@@ -303,7 +303,8 @@ void Form::Show() {
     platform::keepEmptyCaptionEmpty(*window_);
     if (!maximizeBox_)
         platform::offerNoResizeOrMaximize(*window_);
-    if (!placed_) {
+    const bool first = !placed_;
+    if (first) {
         placed_ = true;
         // Centred on the screen the window opens on, its frame whole on the screen's available area.
         fitToScreen();
@@ -311,6 +312,10 @@ void Form::Show() {
         placeOnScreen(*window_, available.center());
     }
     window_->show();
+    // On Wayland Qt draws the window's decoration itself and knows it only once the window shows; a
+    // window it leaves without room is fitted again before it is first drawn.
+    if (first)
+        fitToScreen();
 }
 
 void Form::Close() { window_->close(); }

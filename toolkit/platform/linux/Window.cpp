@@ -67,6 +67,8 @@ std::vector<std::uint32_t> property(xcb_connection_t* connection, xcb_window_t w
     return std::vector<std::uint32_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
 }
 
+bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
 // The frame that the frames of the program's shown windows have, for a window manager that cannot say
 // beforehand; none before any shows.
 QMargins frameOfShownWindows() {
@@ -120,11 +122,13 @@ QMargins desktopFrame(QWidget& window) {
     QWindow* handle = window.windowHandle();
     if (!handle)
         return {};
-    // On Wayland Qt draws the decoration itself and knows it once the window exists; a shown window's
-    // frame is known on X11 too.
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection() || window.isVisible())
+    // A shown window's frame is known. On Wayland Qt draws the decoration itself, the same around each
+    // window, and knows it once the window shows.
+    if (window.isVisible())
         return handle->frameMargins();
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return onWayland() ? frameOfShownWindows() : handle->frameMargins();
     // A window manager that follows the desktop's conventions says beforehand which frame it will give
     // the window as it is now: asked on the root window, it writes the frame into _NET_FRAME_EXTENTS.
     xcb_connection_t* connection = x11->connection();
@@ -162,7 +166,14 @@ QMargins desktopFrame(QWidget& window) {
     return frameOfShownWindows();
 }
 
-QRect availableArea(const QScreen& screen) { return screen.availableGeometry(); }
+QRect availableArea(const QScreen& screen) {
+    // A Wayland compositor tells a program nothing of its panels, and Qt takes the whole screen for
+    // available; a band of 64 of the screen's pixels is kept for them, as Weston's, GNOME's and KDE's
+    // panels each fit in.
+    if (onWayland())
+        return screen.geometry().adjusted(0, int(std::ceil(64 / screen.devicePixelRatio())), 0, 0);
+    return screen.availableGeometry();
+}
 
 bool systemFileDialogs() { return false; }
 
