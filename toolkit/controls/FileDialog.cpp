@@ -13,9 +13,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTreeView>
 #include <QVariantMap>
 
 namespace toolkit {
@@ -158,6 +160,15 @@ FileDialogAnswer FileDialog::showReal(const FileDialogCall& call) const {
                 popup->hide();
         }
     });
+    // Qt gives the columns after the name fixed widths that cut a type or a size off in the middle
+    // ("Ver…nis", "24 …tes"); they take the width of what they show, and the name the rest.
+    if (auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = files->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     fitDialog(dialog);
     // Qt's dialog never changes the process's working directory, so RestoreDirectory holds either way.
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
