@@ -1,7 +1,11 @@
 #include "support/FormProbe.h"
+#include "support/Keyboard.h"
 #include "support/UserActions.h"
+#include "toolkit/controls/FileDialog.h"
+#include "toolkit/controls/MessageBox.h"
 
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 
@@ -104,6 +108,44 @@ private slots:
         const double scale = p.textBox_Kommentar.widget()->font().pointSizeF() / 9;
         user::choose(p.informationToolStripMenuItem);
         QCOMPARE(p.textBoxDateiInhalt.widget()->font().pointSizeF(), 8.25 * scale);
+    }
+
+    // Every dialog lies whole on the screen's available area, as the window does: at twice the scale a
+    // file dialog is larger than a screen of 1280 x 800 has room for.
+    void everyDialogFitsItsScreen_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("the open dialog") << "open";
+        QTest::newRow("the save dialog") << "save";
+        QTest::newRow("a message box") << "message";
+    }
+
+    void everyDialogFitsItsScreen() {
+        QFETCH(QString, dialog);
+        MyForm form;
+        FormProbe p(form);
+        p.show();
+        QRect shown;
+        QRect available;
+        keyboard::whenModalShows([&](QWidget* modal) {
+            shown = modal->frameGeometry();
+            available = modal->screen()->availableGeometry();
+            QTest::keyClick(modal, Qt::Key_Escape);
+        });
+        if (dialog == "open")
+            toolkit::OpenFileDialog().ShowDialog();
+        else if (dialog == "save")
+            toolkit::SaveFileDialog().ShowDialog();
+        else
+            toolkit::MessageBox::Show("Soll das Programm wirklich beendet werden? ", "",
+                                      toolkit::MessageBoxButtons::OKCancel,
+                                      toolkit::MessageBoxIcon::Question);
+        QVERIFY2(available.contains(shown), qPrintable(QString("%1,%2 %3x%4 on %5x%6")
+                                                           .arg(shown.x())
+                                                           .arg(shown.y())
+                                                           .arg(shown.width())
+                                                           .arg(shown.height())
+                                                           .arg(available.width())
+                                                           .arg(available.height())));
     }
 };
 
