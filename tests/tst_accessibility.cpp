@@ -1,3 +1,4 @@
+#include "support/Keyboard.h"
 #include "support/Wizard.h"
 #include "toolkit/base/SpokenText.h"
 
@@ -10,6 +11,14 @@
 using namespace toolkit;
 
 namespace {
+
+// How many objects under this one report the focus to a screen reader.
+int focusedObjects(QAccessibleInterface* face) {
+    int focused = face->state().focused ? 1 : 0;
+    for (int i = 0; i < face->childCount(); ++i)
+        focused += face->child(i) ? focusedObjects(face->child(i)) : 0;
+    return focused;
+}
 
 QString announced(Control& control) {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control.widget());
@@ -246,6 +255,51 @@ private slots:
         QAccessibleInterface* text = QAccessible::queryAccessibleInterface(label);
         QVERIFY(text->text(QAccessible::Name).contains("Ihre Übersetzung wurde noch nicht gespeichert!"));
         setDialogResponder(&w.responder);
+    }
+
+    // A message box as a screen reader gets it: named by its caption, or by its text where the caption
+    // is blank, both in the letters a speech engine reads them in, and with one object focused, its
+    // default button.
+    void aMessageBoxIsReadInCyrillicAndFocusedOnce_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("message");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("message 5 in Russian, its Latin B read as В")
+            << 3 << 5 << "Вы намерены действительно закончить?"
+            << "Вы намерены действительно закончить? ";
+        QTest::newRow("message 4 in Russian, its Latin c read as с") << 3 << 4 << "Ошибка!"
+                                                                     << "Не удалось сохранить.";
+        QTest::newRow("message 3, whose caption is a blank, named by its text")
+            << 1 << 3 << "Speichern erfolgreich!"
+            << "Speichern erfolgreich!";
+        QTest::newRow("message 2, its text after a line feed")
+            << 2 << 2 << "Your current translation has not yet been saved!"
+            << "\nYour current translation has not yet been saved!";
+    }
+
+    void aMessageBoxIsReadInCyrillicAndFocusedOnce() {
+        QFETCH(int, language);
+        QFETCH(int, message);
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        MyForm form;
+        form.setSpracheNummer(language);
+        form.setMeldungNummer(message);
+        QString spokenName, spokenText;
+        int focused = -1;
+        keyboard::whenModalShows([&](QWidget* box) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(box);
+            spokenName = face->text(QAccessible::Name);
+            if (auto* label = box->findChild<QLabel*>("qt_msgbox_label"))
+                spokenText = QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+            focused = focusedObjects(face);
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        form.Meldungen();
+        QCOMPARE(spokenName, name);
+        QCOMPARE(spokenText, text);
+        QCOMPARE(focused, 1);
     }
 };
 

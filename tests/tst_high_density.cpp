@@ -1,8 +1,13 @@
 #include "support/FormProbe.h"
+#include "support/Keyboard.h"
 #include "support/UserActions.h"
+#include "toolkit/controls/FileDialog.h"
+#include "toolkit/controls/MessageBox.h"
 
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -75,11 +80,15 @@ private slots:
         p.show();
         const QRect available = form.widget()->screen()->availableGeometry();
         const QSize size = form.widget()->size();
-        const bool room = available.height() >= 522 + 24 && available.width() >= 351 + 8;
+        // The desktop's own frame, which the offscreen platform does not draw.
+        const QMargins frame = form.widget()->windowHandle()->frameMargins();
+        const bool room =
+            QSize(351, 522).grownBy(frame).boundedTo(available.size()) == QSize(351, 522).grownBy(frame);
         if (room) {
             QCOMPARE(size, QSize(351, 522));
         } else {
-            QVERIFY2(size.height() + 24 <= available.height() && size.width() < available.width(),
+            QVERIFY2(size.grownBy(frame).height() <= available.height() &&
+                         size.grownBy(frame).width() <= available.width(),
                      qPrintable(QString("%1x%2 on %3x%4")
                                     .arg(size.width())
                                     .arg(size.height())
@@ -99,6 +108,44 @@ private slots:
         const double scale = p.textBox_Kommentar.widget()->font().pointSizeF() / 9;
         user::choose(p.informationToolStripMenuItem);
         QCOMPARE(p.textBoxDateiInhalt.widget()->font().pointSizeF(), 8.25 * scale);
+    }
+
+    // Every dialog lies whole on the screen's available area, as the window does: at twice the scale a
+    // file dialog is larger than a screen of 1280 x 800 has room for.
+    void everyDialogFitsItsScreen_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("the open dialog") << "open";
+        QTest::newRow("the save dialog") << "save";
+        QTest::newRow("a message box") << "message";
+    }
+
+    void everyDialogFitsItsScreen() {
+        QFETCH(QString, dialog);
+        MyForm form;
+        FormProbe p(form);
+        p.show();
+        QRect shown;
+        QRect available;
+        keyboard::whenModalShows([&](QWidget* modal) {
+            shown = modal->frameGeometry();
+            available = modal->screen()->availableGeometry();
+            QTest::keyClick(modal, Qt::Key_Escape);
+        });
+        if (dialog == "open")
+            toolkit::OpenFileDialog().ShowDialog();
+        else if (dialog == "save")
+            toolkit::SaveFileDialog().ShowDialog();
+        else
+            toolkit::MessageBox::Show("Soll das Programm wirklich beendet werden? ", "",
+                                      toolkit::MessageBoxButtons::OKCancel,
+                                      toolkit::MessageBoxIcon::Question);
+        QVERIFY2(available.contains(shown), qPrintable(QString("%1,%2 %3x%4 on %5x%6")
+                                                           .arg(shown.x())
+                                                           .arg(shown.y())
+                                                           .arg(shown.width())
+                                                           .arg(shown.height())
+                                                           .arg(available.width())
+                                                           .arg(available.height())));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "support/FormProbe.h"
 #include "support/Keyboard.h"
+#include "support/Wizard.h"
 #include "toolkit/base/DateTime.h"
 #include "toolkit/controls/Application.h"
 
@@ -176,6 +177,59 @@ private slots:
         keyboard::press(Qt::Key_Return);
         QCOMPARE(p.cBoxObjektwahl.Text(), taken);
         QCOMPARE(focused(), QString("cBoxBekannteMasseinheit"));
+    }
+
+    // While the viewer covers the wizard, Tab goes round what the user sees: the viewer, its close button
+    // and the footer's and header's buttons; the covered controls are never reached, so no key changes
+    // them unseen. Once it closes, Tab goes round the window as before.
+    void tabPassesWhatTheViewerCovers_data() {
+        QTest::addColumn<bool>("withAResult");
+        QTest::newRow("at the start") << false;
+        QTest::newRow("with a result") << true;
+    }
+
+    void tabPassesWhatTheViewerCovers() {
+        QFETCH(bool, withAResult);
+        MyForm form;
+        FormProbe p(form);
+        p.show();
+        QVERIFY(QTest::qWaitForWindowActive(form.widget()));
+        if (withAResult) {
+            translate(p, menShoes);
+            // The test platform leaves the last list's drop-down the active window.
+            form.widget()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(form.widget()));
+        }
+        const auto round = [] {
+            QStringList stops;
+            for (int i = 0; i < 30; ++i) {
+                keyboard::press(Qt::Key_Tab);
+                if (stops.contains(focused()))
+                    break;
+                stops << focused();
+            }
+            stops.sort();
+            return stops;
+        };
+        const QStringList before = round();
+
+        user::choose(p.informationToolStripMenuItem);
+        QCOMPARE(focused(), QString("textBoxDateiInhalt"));
+        QStringList seen {"textBoxDateiInhalt", "buttonDateiInhaltSchließen", "button_programmEnde",
+                          "buttonNeueBerechnung"};
+        if (withAResult)
+            seen << "textBox_Kommentar";
+        else
+            seen << "button_Deutsch"
+                 << "button_Englisch"
+                 << "button_Russisch"
+                 << "button_Spanisch"
+                 << "button_Tuerkisch";
+        seen.sort();
+        QCOMPARE(round(), seen);
+
+        user::click(p.buttonDateiInhaltSchließen);
+        QCOMPARE(round(), before);
     }
 
     // F10 reaches the menu as Alt does: the file menu opens and the arrows walk it.

@@ -558,6 +558,29 @@ private slots:
         QVERIFY(!parent.action()->isEnabled());
         QVERIFY(parent.dropDown() != nullptr);
     }
+
+    // A desktop's theme (qt6ct's) names a font for menus; the drop-downs take the strip's, down to a
+    // sub-menu.
+    void theDropDownsTakeTheStripsFont() {
+        QApplication::setFont(Font("Lucida Console", 14), "QMenu");
+        Form form;
+        MenuStrip strip;
+        ToolStripMenuItem top, parent, leaf;
+        form.Controls.Add(strip);
+        strip.Items.Add(top);
+        top.DropDownItems.Add(parent);
+        parent.DropDownItems.Add(leaf);
+        const QFont stripFont = Font("Verdana", 8.25);
+        strip.setFont(stripFont);
+        form.Show();
+        top.dropDown()->popup(QPoint());
+        parent.dropDown()->popup(QPoint());
+        QCOMPARE(top.dropDown()->font(), strip.widget()->font());
+        QCOMPARE(parent.dropDown()->font(), strip.widget()->font());
+        parent.dropDown()->close();
+        top.dropDown()->close();
+        QApplication::setFont(QApplication::font(), "QMenu");
+    }
 };
 
 QTEST_MAIN(ToolkitControlsTest)

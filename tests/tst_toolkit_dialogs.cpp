@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
+#include <QHeaderView>
 
 #include <functional>
 
@@ -187,6 +189,33 @@ private slots:
         QCOMPARE(dialog.ShowDialog(), DialogResult::OK);
         QCOMPARE(dialog.FileName, folder.filePath("records.txt"));
         QCOMPARE(QDir::currentPath(), before);
+    }
+
+    // The columns after the name show their whole text: a file's size and type, a folder's type.
+    void theFileListsColumnsAreReadable() {
+        QTemporaryDir folder;
+        writeBytes(folder.filePath("records.txt"), QByteArray(24000, 'x'));
+        QDir(folder.path()).mkdir("Ordner");
+        OpenFileDialog dialog;
+        dialog.Filter = "(*.txt)|*.txt";
+        dialog.InitialDirectory = folder.path();
+        QStringList cut;
+        whenModalShows([&cut](QWidget* modal) {
+            auto* files = modal->findChild<QTreeView*>("treeView");
+            QVERIFY(files);
+            QTRY_COMPARE(files->model()->rowCount(files->rootIndex()), 2);
+            QTest::qWait(50);
+            for (int column = 1; column < files->header()->count(); ++column) {
+                if (files->header()->isSectionHidden(column))
+                    continue;
+                if (files->header()->sectionSize(column) <
+                    static_cast<QAbstractItemView*>(files)->sizeHintForColumn(column))
+                    cut << files->model()->headerData(column, Qt::Horizontal).toString();
+            }
+            QTest::keyClick(modal, Qt::Key_Escape);
+        });
+        dialog.ShowDialog();
+        QCOMPARE(cut, QStringList());
     }
 
     void theSaveDialogAddsTheFiltersExtension() {

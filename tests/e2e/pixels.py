@@ -10,7 +10,11 @@
     has a contrast of at least 4.5:1 against the ground.
   pixels.py shape SHOT.png X Y WIDTH HEIGHT R,G,B COUNT
     Whether a drawn shape in the area stands out from its ground R,G,B as WCAG 1.4.11 asks of a
-    control's parts: at least COUNT pixels there have a contrast of at least 3:1 against the ground."""
+    control's parts: at least COUNT pixels there have a contrast of at least 3:1 against the ground.
+  pixels.py extent SHOT.png X Y WIDTH HEIGHT R,G,B
+    Prints the width and height of the first shape from the left in the area, such as a radio button's
+    circle before its text: from the first column that holds a pixel of at least 3:1 against the ground
+    to the next column that holds none."""
 import subprocess
 import sys
 
@@ -76,8 +80,25 @@ def shape(shot, x, y, w, h, ground, count):
     return seen >= count
 
 
+def extent(shot, x, y, w, h, ground):
+    width, height, samples = pixels(shot)
+    stands_out = lambda px, py: contrast(colour(samples, width, px, py), ground) >= 3
+    columns = [[py for py in range(max(0, y), min(height, y + h)) if stands_out(px, py)]
+               for px in range(max(0, x), min(width, x + w))]
+    start = next((i for i, rows in enumerate(columns) if rows), None)
+    if start is None:
+        print("0 0")
+        return True
+    end = next((i for i in range(start, len(columns)) if not columns[i]), len(columns))
+    rows = [py for column in columns[start:end] for py in column]
+    print(f"{end - start} {max(rows) - min(rows) + 1}")
+    return True
+
+
 if sys.argv[1] == "ring":
     ok = ring(sys.argv[2], sys.argv[3], *(int(v) for v in sys.argv[4:8]))
+elif sys.argv[1] == "extent":
+    ok = extent(sys.argv[2], *(int(v) for v in sys.argv[3:7]), tuple(int(v) for v in sys.argv[7].split(",")))
 elif sys.argv[1] == "shape":
     ok = shape(sys.argv[2], *(int(v) for v in sys.argv[3:7]), tuple(int(v) for v in sys.argv[7].split(",")),
                int(sys.argv[8]))

@@ -5,6 +5,7 @@
 #include "toolkit/base/Event.h"
 #include "toolkit/controls/FocusRing.h"
 #include "toolkit/controls/Form.h"
+#include "toolkit/controls/ScreenFit.h"
 #include "toolkit/platform/Process.h"
 
 #include <QApplication>
@@ -19,6 +20,8 @@
 #include <QStyleOptionMenuItem>
 #include <QTranslator>
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 
 namespace toolkit {
@@ -156,7 +159,11 @@ public:
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
         if (metric == PM_FocusFrameHMargin || metric == PM_FocusFrameVMargin)
             return focusRingWidth;
-        return QProxyStyle::pixelMetric(metric, option, widget);
+        // A window drawn smaller to fit its screen has its circles, margins and icons in proportion to
+        // its text.
+        const int size = QProxyStyle::pixelMetric(metric, option, widget);
+        const double scale = drawnScale(widget);
+        return scale < 1 && size > 1 ? std::max(1, int(std::lround(size * scale))) : size;
     }
 
     // The menu strip asks for the icon of its overflow button as it is built, though the strip never
@@ -221,6 +228,7 @@ bool askToContinue(const QString& description) {
     box.setDefaultButton(keepGoing);
     box.setEscapeButton(keepGoing);
     ringTheFocus(box, RingAround::FocusedWidget);
+    fitDialog(box);
     box.exec();
     return box.clickedButton() != quit;
 }

@@ -50,6 +50,9 @@ private:
     int tabIndex_ = 0;
     // The scale of a window drawn smaller to fit its screen, which a font set later takes too.
     double fontScale_ = 1;
+    // How the control takes the focus while no control in front of it covers it.
+    Qt::FocusPolicy uncoveredFocus_ = Qt::NoFocus;
+    bool covered_ = false;
 };
 
 // Gives the roles the colour in every colour group, so that it stays when the widget is disabled or its

@@ -3,17 +3,21 @@
 #include "toolkit/base/Drawing.h"
 #include "toolkit/controls/Application.h"
 #include "toolkit/controls/FocusRing.h"
+#include "toolkit/controls/ScreenFit.h"
 #include "toolkit/platform/Files.h"
 #include "toolkit/platform/Process.h"
 #include "toolkit/platform/Window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTreeView>
 #include <QVariantMap>
 
 namespace toolkit {
@@ -146,6 +150,26 @@ FileDialogAnswer FileDialog::showReal(const FileDialogCall& call) const {
     }
     if (!call.fileName.isEmpty())
         dialog.selectFile(call.fileName);
+    // Qt's completer can still show its list of names when the dialog closes: when a screen reader
+    // listens to the keys, Qt hands them on late, and Enter closes the dialog before it closes the list.
+    // While a list is open Qt ignores the window becoming active again, and the window is left with no
+    // focus at all; the dialog's lists close with it.
+    QObject::connect(&dialog, &QDialog::finished, &dialog, [] {
+        while (QWidget* popup = QApplication::activePopupWidget()) {
+            if (!popup->close())
+                popup->hide();
+        }
+    });
+    // Qt gives the columns after the name fixed widths that cut a type or a size off in the middle
+    // ("Ver…nis", "24 …tes"); they take the width of what they show, and the name the rest.
+    if (auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = files->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    fitDialog(dialog);
     // Qt's dialog never changes the process's working directory, so RestoreDirectory holds either way.
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {DialogResult::Cancel, {}};

@@ -4,6 +4,7 @@
 #include "toolkit/controls/Control.h"
 #include "toolkit/controls/FocusRing.h"
 #include "toolkit/controls/Picture.h"
+#include "toolkit/controls/ScreenFit.h"
 #include "toolkit/platform/Window.h"
 
 #include <QAccessible>
@@ -116,6 +117,22 @@ protected:
         QWidget::showEvent(event);
     }
 
+    // A control shown, hidden, moved or resized may cover others or uncover them.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->parentWidget() == this)
+                owner_.coverControlsBehind();
+            break;
+        default:
+            break;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
     void closeEvent(QCloseEvent* event) override {
         if (sessionEnding_ || askToClose())
             event->accept();
@@ -150,6 +167,31 @@ void Form::ControlCollection::Add(Control& control) {
     control.widget()->setParent(owner_.widget());
     control.widget()->lower();
     controls_.push_back(&control);
+    control.widget()->installEventFilter(owner_.window_.get());
+}
+
+void Form::coverControlsBehind() {
+    // A control that lies wholly behind a shown one that the user works in, as the wizard behind the
+    // open text viewer, cannot be seen: Tab passes it by, so the keyboard cannot change it unseen, and
+    // takes it again once nothing covers it, in the order it had.
+    const std::vector<Control*>& controls = Controls.controls_;
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        Control& control = *controls[i];
+        QWidget* widget = control.widget();
+        if (!control.covered_)
+            control.uncoveredFocus_ = widget->focusPolicy();
+        bool covered = false;
+        for (std::size_t j = 0; j < i && !covered && control.uncoveredFocus_ != Qt::NoFocus; ++j) {
+            const Control& front = *controls[j];
+            covered = !front.widget()->isHidden() && !front.covered_ &&
+                      front.uncoveredFocus_ != Qt::NoFocus &&
+                      front.widget()->geometry().contains(widget->geometry());
+        }
+        if (covered == control.covered_)
+            continue;
+        control.covered_ = covered;
+        widget->setFocusPolicy(covered ? Qt::NoFocus : control.uncoveredFocus_);
+    }
 }
 
 void Form::setClientSize(int width, int height) { window_->setFixedSize(width, height); }
@@ -206,22 +248,15 @@ void Form::scalePlaces(double x, double y) {
     window_->setFixedSize(scaled(QRect(QPoint(), window_->size())).size());
 }
 
-void Form::fitInto(const QScreen& screen) {
-    // The desktop's frame around the window, in the screen's pixels, which the scale of the window's
-    // contents does not enlarge: a title bar and thin edges.
-    constexpr double frameWidth = 16;
-    constexpr double frameHeight = 48;
-    const QRect available = screen.availableGeometry();
-    const double ratio = screen.devicePixelRatio();
-    const double fit = std::min((available.width() - frameWidth / ratio) / window_->width(),
-                                (available.height() - frameHeight / ratio) / window_->height());
+void Form::fitToScreen() {
+    const double fit = fittingScale(window_->size(), roomOnScreen(*window_));
     if (fit >= 1)
         return;
     // A window at a scale the screen has no room for is drawn at the largest that fits, everything in
     // the same proportions, so that no control lies off the screen where Tab would still reach it.
     for (Control* control : Controls.controls_) {
         QWidget* widget = control->widget();
-        control->fontScale_ = fit;
+        control->fontScale_ *= fit;
         if (widget->testAttribute(Qt::WA_SetFont)) {
             QFont font = widget->font();
             font.setPointSizeF(font.pointSizeF() * fit);
@@ -231,6 +266,7 @@ void Form::fitInto(const QScreen& screen) {
     QFont font = window_->font();
     font.setPointSizeF(font.pointSizeF() * fit);
     window_->setFont(font);
+    setDrawnScale(*window_, drawnScale(window_.get()) * fit);
     scalePlaces(fit, fit);
 }
 
@@ -238,7 +274,8 @@ std::vector<Control*> Form::tabStops() const {
     std::vector<Control*> stops;
     std::copy_if(Controls.controls_.begin(), Controls.controls_.end(), std::back_inserter(stops),
                  [](const Control* control) {
-                     return control->widget()->focusPolicy() != Qt::NoFocus;
+                     return (control->covered_ ? control->uncoveredFocus_
+                                               : control->widget()->focusPolicy()) != Qt::NoFocus;
                  });
     std::stable_sort(stops.begin(), stops.end(), [](const Control* a, const Control* b) {
         return a->TabIndex() < b->TabIndex();
@@ -255,7 +292,7 @@ void Form::orderTabStops() {
 void Form::focusFirstTabStop() {
     // Hidden and disabled controls take no focus, so the first one the user can reach gets it.
     for (Control* control : tabStops()) {
-        if (!control->widget()->isHidden() && control->widget()->isEnabled()) {
+        if (!control->widget()->isHidden() && control->widget()->isEnabled() && !control->covered_) {
             control->widget()->setFocus(Qt::TabFocusReason);
             return;
         }
@@ -263,24 +300,22 @@ void Form::focusFirstTabStop() {
 }
 
 void Form::Show() {
-    if (!placed_) {
-        placed_ = true;
-        // Centred on the screen the window opens on; one larger than the screen keeps its caption row and
-        // its left edge on it, where the user can take hold of it.
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            fitInto(*screen);
-            const QRect available = screen->availableGeometry();
-            QRect frame(QPoint(), window_->size());
-            frame.moveCenter(available.center());
-            frame.moveTopLeft(
-                {std::max(frame.left(), available.left()), std::max(frame.top(), available.top())});
-            window_->move(frame.topLeft());
-        }
-    }
     platform::keepEmptyCaptionEmpty(*window_);
     if (!maximizeBox_)
         platform::offerNoResizeOrMaximize(*window_);
+    const bool first = !placed_;
+    if (first) {
+        placed_ = true;
+        // Centred on the screen the window opens on, its frame whole on the screen's available area.
+        fitToScreen();
+        const QRect available = platform::availableArea(*window_->screen());
+        placeOnScreen(*window_, available.center());
+    }
     window_->show();
+    // On Wayland Qt draws the window's decoration itself and knows it only once the window shows; a
+    // window it leaves without room is fitted again before it is first drawn.
+    if (first)
+        fitToScreen();
 }
 
 void Form::Close() { window_->close(); }

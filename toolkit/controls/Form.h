@@ -8,7 +8,6 @@
 #include <vector>
 
 class QColor;
-class QScreen;
 class QString;
 class QWidget;
 
@@ -64,8 +63,9 @@ private:
     class Window;
     std::vector<Control*> tabStops() const;
     void orderTabStops();
+    void coverControlsBehind();
     void scalePlaces(double x, double y);
-    void fitInto(const QScreen& screen);
+    void fitToScreen();
     void focusFirstTabStop();
 
     std::unique_ptr<Window> window_;

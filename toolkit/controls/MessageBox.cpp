@@ -1,10 +1,14 @@
 #include "toolkit/controls/MessageBox.h"
 
 #include "toolkit/base/Drawing.h"
+#include "toolkit/base/SpokenText.h"
 #include "toolkit/controls/Application.h"
 #include "toolkit/controls/FocusRing.h"
+#include "toolkit/controls/ScreenFit.h"
 #include "toolkit/platform/Window.h"
 
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -43,8 +47,19 @@ DialogResult MessageBox::Show(const QString& text, const QString& caption, Messa
         cancel = box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(ok);
     box.setEscapeButton(cancel ? cancel : ok);
+    // A screen reader names the box by its caption, or by its text where the caption is blank, and
+    // reads both in the letters a speech engine says them in.
+    const QString name = caption.trimmed().isEmpty() ? text.trimmed() : caption;
+    box.setAccessibleName(spokenText(name));
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        label->setAccessibleName(spokenText(text));
+    // Qt 6.4 makes the default button the focus proxy of the row of buttons, and then a screen reader
+    // hears both the row and the button report the focus; the row hands Tab on without it.
+    if (auto* row = box.findChild<QDialogButtonBox*>())
+        row->setFocusProxy(nullptr);
     platform::keepEmptyCaptionEmpty(box);
     ringTheFocus(box, RingAround::FocusedWidget);
+    fitDialog(box);
     box.exec();
     return box.clickedButton() == ok ? DialogResult::OK : DialogResult::Cancel;
 }

@@ -136,6 +136,17 @@ void ToolStripMenuItem::ItemCollection::Add(ToolStripMenuItem& item) {
         owner_.menu_ = std::make_unique<QMenu>();
         owner_.menu_->setAccessibleName(spokenText(owner_.action_->text()));
         owner_.action_->setMenu(owner_.menu_.get());
+        // A drop-down has no parent to take its font from, and a desktop's theme gives menus a font of
+        // its own; it takes the font of the strip or the menu it drops down from.
+        ToolStripMenuItem& dropping = owner_;
+        QObject::connect(owner_.menu_.get(), &QMenu::aboutToShow, owner_.menu_.get(), [&dropping] {
+            for (QObject* holder : dropping.action_->associatedObjects()) {
+                if (auto* from = qobject_cast<QWidget*>(holder)) {
+                    dropping.menu_->setFont(from->font());
+                    return;
+                }
+            }
+        });
     }
     owner_.menu_->addAction(item.action());
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+class QMargins;
+class QRect;
+class QScreen;
 class QWidget;
 
 namespace toolkit::platform {
@@ -14,6 +17,14 @@ void keepEmptyCaptionEmpty(QWidget& window);
 // neither a resize border nor a maximize button or command, and keeps moving, minimizing and closing.
 // (On Windows the window gets the fixed dialog frame.)
 void offerNoResizeOrMaximize(QWidget& window);
+
+// The frame the desktop puts around the top-level window once it shows, in the window's own pixels: the
+// window manager's on X11, Qt's own decoration on Wayland, the system's on Windows. Called just before
+// the window shows, once its flags and hints are set; none where nothing frames the window.
+QMargins desktopFrame(QWidget& window);
+
+// The part of the screen that the program's windows may take, without the desktop's panels.
+QRect availableArea(const QScreen& screen);
 
 // Whether file dialogs are the system's own: Explorer's on Windows, with its places and drives; Qt's on
 // Linux, which behave the same on every desktop.

@@ -1,16 +1,36 @@
 #include "toolkit/platform/Window.h"
 
+#include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMargins>
+#include <QRect>
+#include <QScreen>
+#include <QThread>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace toolkit::platform {
 namespace {
+
+// Makes the top-level window's own window of the system now, as its show would; asked for by itself,
+// Qt would also make each control of the window's owner a window of its own.
+void makeNativeWindow(QWidget& window) {
+    const bool siblings = !QCoreApplication::testAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    window.winId();
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, !siblings);
+}
 
 // The Motif hints that window managers read for a window's frame: which functions and decorations it offers.
 struct MotifHints {
@@ -21,12 +41,42 @@ struct MotifHints {
     std::uint32_t status = 0;
 };
 
-xcb_atom_t motifHintsAtom(xcb_connection_t* connection) {
-    const char name[] = "_MOTIF_WM_HINTS";
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr),
+template <typename Reply>
+using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
+
+xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name) {
+    const Owned<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name), nullptr),
         &std::free);
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+xcb_atom_t motifHintsAtom(xcb_connection_t* connection) { return atomNamed(connection, "_MOTIF_WM_HINTS"); }
+
+// The 32-bit values of a window's property, or none.
+std::vector<std::uint32_t> property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name,
+                                    xcb_atom_t type) {
+    const Owned<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, name, type, 0, 4096),
+                               nullptr),
+        &std::free);
+    if (!reply || reply->format != 32)
+        return {};
+    const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    return std::vector<std::uint32_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
+}
+
+bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+// The frame that the frames of the program's shown windows have, for a window manager that cannot say
+// beforehand; none before any shows.
+QMargins frameOfShownWindows() {
+    for (QWidget* shown : QApplication::topLevelWidgets()) {
+        if (shown->isVisible() && shown->windowHandle() && !shown->windowHandle()->frameMargins().isNull())
+            return shown->windowHandle()->frameMargins();
+    }
+    return {};
 }
 
 } // namespace
@@ -65,6 +115,64 @@ void offerNoResizeOrMaximize(QWidget& window) {
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window.winId()), atom, atom, 32,
                         sizeof hints / 4, &hints);
     xcb_flush(connection);
+}
+
+QMargins desktopFrame(QWidget& window) {
+    makeNativeWindow(window);
+    QWindow* handle = window.windowHandle();
+    if (!handle)
+        return {};
+    // A shown window's frame is known. On Wayland Qt draws the decoration itself, the same around each
+    // window, and knows it once the window shows.
+    if (window.isVisible())
+        return handle->frameMargins();
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return onWayland() ? frameOfShownWindows() : handle->frameMargins();
+    // A window manager that follows the desktop's conventions says beforehand which frame it will give
+    // the window as it is now: asked on the root window, it writes the frame into _NET_FRAME_EXTENTS.
+    xcb_connection_t* connection = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_atom_t supportedAtom = atomNamed(connection, "_NET_SUPPORTED");
+    const xcb_atom_t request = atomNamed(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t extentsAtom = atomNamed(connection, "_NET_FRAME_EXTENTS");
+    const std::vector<std::uint32_t> supported = property(connection, root, supportedAtom, XCB_ATOM_ATOM);
+    if (supported.empty())
+        return {}; // no window manager, no frame
+    if (std::find(supported.begin(), supported.end(), request) == supported.end())
+        return frameOfShownWindows();
+    const auto id = xcb_window_t(handle->winId());
+    xcb_client_message_event_t message {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = request;
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    // The window manager answers within a few milliseconds; one that does not gets a guess.
+    for (int i = 0; i < 50; ++i) {
+        const std::vector<std::uint32_t> extents = property(connection, id, extentsAtom, XCB_ATOM_CARDINAL);
+        if (extents.size() == 4) {
+            const double ratio = handle->devicePixelRatio();
+            const auto logical = [ratio](std::uint32_t pixels) {
+                return int(std::ceil(pixels / ratio));
+            };
+            return {logical(extents[0]), logical(extents[2]), logical(extents[1]), logical(extents[3])};
+        }
+        QThread::msleep(5);
+    }
+    return frameOfShownWindows();
+}
+
+QRect availableArea(const QScreen& screen) {
+    // A Wayland compositor tells a program nothing of its panels, and Qt takes the whole screen for
+    // available; a band of 64 of the screen's pixels is kept for them, as Weston's, GNOME's and KDE's
+    // panels each fit in.
+    if (onWayland())
+        return screen.geometry().adjusted(0, int(std::ceil(64 / screen.devicePixelRatio())), 0, 0);
+    return screen.availableGeometry();
 }
 
 bool systemFileDialogs() { return false; }

@@ -1,12 +1,26 @@
 #include "toolkit/platform/Window.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMargins>
+#include <QRect>
+#include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <windows.h>
 
 namespace toolkit::platform {
 namespace {
+
+// Makes the top-level window's own window of the system now, as its show would; asked for by itself,
+// Qt would also make each control of the window's owner a window of its own.
+void makeNativeWindow(QWidget& window) {
+    const bool siblings = !QCoreApplication::testAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    window.winId();
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, !siblings);
+}
 
 // Only the windows platform's windows are the system's.
 bool systemWindows() { return QGuiApplication::platformName() == QLatin1String("windows"); }
@@ -29,6 +43,14 @@ void offerNoResizeOrMaximize(QWidget& window) {
     window.setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     keepEmptyCaptionEmpty(window);
 }
+
+// Windows gives the frame of a window from its styles before it shows.
+QMargins desktopFrame(QWidget& window) {
+    makeNativeWindow(window);
+    return window.windowHandle() ? window.windowHandle()->frameMargins() : QMargins();
+}
+
+QRect availableArea(const QScreen& screen) { return screen.availableGeometry(); }
 
 bool systemFileDialogs() { return true; }
 

@@ -1,0 +1,34 @@
+#pragma once
+
+class QDialog;
+class QPoint;
+class QRect;
+class QSize;
+class QWidget;
+
+namespace toolkit {
+
+// Every top-level window the program shows lies whole on its screen, the desktop's frame included. One
+// larger than the room there is drawn at the largest scale at which it fits, everything in proportion:
+// its fonts, its places and what the style draws for it, such as the radio buttons' circles.
+
+// The room the screen the window shows on has for the window's contents: the screen's available area
+// less the frame the desktop puts around the window. Called just before the window shows.
+QSize roomOnScreen(QWidget& window);
+
+// The scale, at most 1, at which contents of the size given fit the room.
+double fittingScale(QSize contents, QSize room);
+
+// The scale a window fitted to its screen is drawn at, which the style's sizes follow; 1 for every other.
+void setDrawnScale(QWidget& window, double scale);
+double drawnScale(const QWidget* widget);
+
+// Moves the window so that its frame is centred on the point, and then in whole onto the available area
+// of the screen it shows on.
+void placeOnScreen(QWidget& window, QPoint centre);
+
+// A dialog laid out by Qt, fitted before it shows: no larger than the room, and drawn at a smaller scale
+// where even its smallest layout is larger.
+void fitDialog(QDialog& dialog);
+
+} // namespace toolkit
