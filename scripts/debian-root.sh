@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Runs a command of this source tree inside a fresh minimal root of a Debian release, as a new machine of
 # that release has it: `mmdebstrap --variant=minbase` from this machine's Debian mirror, nothing else.
-# Usage: debian-root.sh [--user] RELEASE COMMAND...      for example: debian-root.sh trixie ./make.sh test
-#   --user   runs COMMAND as a user who may use sudo, where it runs as root otherwise
+# Usage: debian-root.sh [--user | --in-place [--cache]] RELEASE COMMAND...
+#                                                       for example: debian-root.sh trixie ./make.sh test
+#   --user      runs COMMAND as a user who may use sudo, where it runs as root otherwise
+#   --in-place  runs COMMAND in this very tree, bound into the root at its own path, instead of in a copy,
+#               so that what it builds stays here, with the paths a build on this machine would have
+#   --cache     binds the cache outside the clone into the root at its own path too, so that what is kept
+#               there (Windows' Qt) serves the root and this machine alike
 #
 # The bare root is kept as a tarball in the cache outside the clone (scripts/cache.sh), named after the
 # release and a hash of the mirror and the options it was made with, and made anew once it is a week old,
@@ -19,15 +24,24 @@ if ((EUID != 0)); then
     }
     exec sudo env MENSURIO_CACHE="${MENSURIO_CACHE:-}" CI="${CI:-}" "$0" "$@"
 fi
-as_user=no
-if [[ "${1:-}" == --user ]]; then
-    as_user=yes
-    shift
-fi
-(($# >= 2)) || {
-    echo "usage: $0 [--user] RELEASE COMMAND..." >&2
+usage() {
+    echo "usage: $0 [--user | --in-place [--cache]] RELEASE COMMAND..." >&2
     exit 2
 }
+as_user=no in_place=no share_cache=no
+while [[ "${1:-}" == --* ]]; do
+    case $1 in
+    --user) as_user=yes ;;
+    --in-place) in_place=yes ;;
+    --cache) share_cache=yes ;;
+    *) usage ;;
+    esac
+    shift
+done
+(($# >= 2)) || usage
+# A user of the root would not own this tree, and the cache is only shared with a build in this tree.
+[[ $as_user == no || $in_place == no ]] || usage
+[[ $share_cache == no || $in_place == yes ]] || usage
 release=$1
 shift
 
@@ -99,9 +113,12 @@ cleanup() {
 }
 trap cleanup EXIT
 tar -xf "$tarball" -C "$root"
+[[ $in_place == no ]] || mounts+=("${here#/}")
+[[ $share_cache == no ]] || mounts+=("${cache_root#/}")
 for mount in "${mounts[@]}"; do
     source=/$mount
     [[ $mount == var/cache/apt/archives ]] && source=$archives
+    mkdir -p "$root/$mount"
     mount --bind "$source" "$root/$mount"
 done
 cp /etc/resolv.conf "$root/etc/resolv.conf"
@@ -117,7 +134,10 @@ if [[ $as_user == yes ]]; then
 fi
 # The sources as a clone with the changes not yet committed: what git tracks as the working tree has it.
 # An unpacked source archive is copied whole, but for its build folders.
-if git -C "$here" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+tree=$home/mensurio
+if [[ $in_place == yes ]]; then
+    tree=$here
+elif git -C "$here" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     git clone --quiet --no-hardlinks "$here" "$root$home/mensurio"
     (cd "$here" && git ls-files -z --modified --others --exclude-standard |
         while IFS= read -r -d '' file; do
@@ -133,8 +153,14 @@ fi
 echo "debian-root: running $* in a fresh $release" >&2
 start=$SECONDS
 status=0
-chroot "$root" "${user[@]}" env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    HOME="$home" TERM=dumb CI="${CI:-}" sh -c 'cd "$1" && shift && exec "$@"' sh "$home/mensurio" "$@" ||
+environment=(PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME="$home" TERM=dumb
+    CI="${CI:-}")
+[[ $share_cache == no ]] || environment+=(MENSURIO_CACHE="$cache_root")
+chroot "$root" "${user[@]}" env -i "${environment[@]}" sh -c 'cd "$1" && shift && exec "$@"' sh "$tree" "$@" ||
     status=$?
+# What the root wrote into the tree of a user who came in through sudo becomes theirs, as their own build's.
+if [[ $in_place == yes && -n "${SUDO_UID:-}" && "${SUDO_UID}" != 0 ]]; then
+    find "$here" -xdev -user 0 -exec chown -h "$SUDO_UID:$SUDO_GID" {} +
+fi
 echo "debian-root: $* in $release ended with status $status after $((SECONDS - start)) s" >&2
 exit "$status"

@@ -7,12 +7,16 @@ cd "$(dirname "$0")/../.."
 preset=${1:-windows}
 
 # Windows' Qt is built from the host's own qt6-base source, and only Debian 12's Qt 6.4 builds for Windows
-# with what the program needs: Debian 13's Qt 6.8.2 stops in its Windows font database with mingw-w64.
+# with what the program needs: Debian 13's Qt 6.8.2 stops in its Windows font database with mingw-w64. On
+# any other host both are built in a fresh Debian 12 root, in this very tree and with the cache outside the
+# clone bound into it, so the same packages give the same bytes as on a Debian 12 machine.
 release=$(cat /etc/debian_version 2>/dev/null || echo unknown)
 if [[ $release != 12.* ]]; then
-    echo "build.sh: the Windows build runs on a Debian 12 (bookworm) machine, whose Qt 6.4 it cross-builds;" \
-        "this system is Debian ${release}" >&2
-    exit 1
+    echo "build.sh: this system is Debian $release; building in a Debian 12 (bookworm) root" >&2
+    passed=()
+    [[ -z "${SOURCE_DATE_EPOCH:-}" ]] || passed=(SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH")
+    [[ -z "${MENSURIO_JOBS:-}" ]] || passed+=(MENSURIO_JOBS="$MENSURIO_JOBS")
+    exec scripts/debian-root.sh --in-place --cache bookworm env "${passed[@]}" scripts/windows/build.sh "$@"
 fi
 
 MENSURIO_WINDOWS_QT=$(scripts/windows/build-qt.sh)
