@@ -25,8 +25,8 @@ format format-check: PURPOSES = format
 # More options for the configure step, for example CMAKE_ARGS=-DMENSURIO_DPKG_BUILDFLAGS=OFF.
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build run test bench package windows windows-test format format-check clean \
-	test-trixie test-unstable
+.PHONY: all deps configure build run test bench package windows windows-test windows-test-trixie \
+	windows-bench format format-check clean test-trixie test-unstable
 
 all: build
 
@@ -61,12 +61,21 @@ test-unstable:
 	scripts/debian-root.sh unstable scripts/first-commands.sh
 
 # The Windows program and its installer in build-windows/, cross-built; the first run also builds Windows'
-# Qt, once, into a cache outside the clone.
+# Qt, once, into a cache outside the clone. On a host other than Debian 12 both are built in a Debian 12
+# root, in this tree. windows-test runs the tests under Debian 12's Wine 8, as CI does; windows-test-trixie
+# runs them under Debian 13's Wine 10 in a fresh Debian 13 root; windows-bench measures start-up under
+# Wine.
 windows:
 	scripts/windows/build.sh $(WINDOWS_PRESET)
 
 windows-test:
 	scripts/windows/build.sh $(WINDOWS_PRESET) test
+
+windows-test-trixie: windows
+	scripts/debian-root.sh --in-place trixie scripts/windows/test.sh $(WINDOWS_PRESET)
+
+windows-bench:
+	scripts/windows/build.sh $(WINDOWS_PRESET) bench
 
 format: deps
 	@scripts/format.sh

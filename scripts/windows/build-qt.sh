@@ -43,9 +43,13 @@ configure=(
     -DFEATURE_tabletevent=OFF
     -DFEATURE_xml=OFF
 )
+# A few of Qt's messages name their source file by its path, which would carry the name of the folder the
+# source is unpacked into, a new one each time, into every program: the folder is mapped away, so that
+# the same source and compiler give the same Qt, and the program the same bytes, on every machine.
+path_map='-ffile-prefix-map=@WORK@=.'
 toolchain=$root/cmake/windows-toolchain.cmake
 compiler=$(x86_64-w64-mingw32-g++-posix -dumpfullversion)
-key=$(printf '%s\n' "$source_version" "$compiler" "${configure[@]}" | cat - "$toolchain" | sha256sum)
+key=$(printf '%s\n' "$source_version" "$compiler" "${configure[@]}" "$path_map" | cat - "$toolchain" | sha256sum)
 prefix=$cache_root/qt-windows-$qt_version-${key:0:12}
 
 mkdir -p "$cache_root"
@@ -88,7 +92,8 @@ source_dir=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*')
 
 start=$SECONDS
 cmake -S "$source_dir" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_INSTALL_PREFIX="$prefix" "${configure[@]}" >&2
+    -DCMAKE_INSTALL_PREFIX="$prefix" "${configure[@]}" \
+    -DCMAKE_C_FLAGS="${path_map/@WORK@/$work}" -DCMAKE_CXX_FLAGS="${path_map/@WORK@/$work}" >&2
 echo "Configured in $((SECONDS - start)) s" >&2
 cmake --build "$work/build" --parallel "$jobs" >&2
 echo "Built in $((SECONDS - start)) s" >&2

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows program and its installer, build-windows/mensurio.exe and
 # build-windows/Mensurio-<version>-x64.msi, building Windows' Qt first if the cache lacks it; with `test`
-# also runs their tests under Wine. Usage: build.sh [PRESET] [test], PRESET windows (default) or windows-ci.
+# also runs their tests under Wine, with `bench` measures start-up under Wine (bench/wine/startup.sh).
+# Usage: build.sh [PRESET] [test | bench], PRESET windows (default) or windows-ci.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 preset=${1:-windows}
@@ -16,6 +17,7 @@ if [[ $release != 12.* ]]; then
     passed=()
     [[ -z "${SOURCE_DATE_EPOCH:-}" ]] || passed=(SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH")
     [[ -z "${MENSURIO_JOBS:-}" ]] || passed+=(MENSURIO_JOBS="$MENSURIO_JOBS")
+    [[ -z "${MENSURIO_BENCH_ROUNDS:-}" ]] || passed+=(MENSURIO_BENCH_ROUNDS="$MENSURIO_BENCH_ROUNDS")
     exec scripts/debian-root.sh --in-place --cache bookworm env "${passed[@]}" scripts/windows/build.sh "$@"
 fi
 
@@ -23,6 +25,7 @@ MENSURIO_WINDOWS_QT=$(scripts/windows/build-qt.sh)
 export MENSURIO_WINDOWS_QT
 cmake --preset "$preset"
 cmake --build --preset "$preset"
-if [[ ${2:-} == test ]]; then
-    ctest --preset "$preset"
-fi
+case ${2:-} in
+test) ctest --preset "$preset" ;;
+bench) bench/wine/startup.sh build-windows ;;
+esac
