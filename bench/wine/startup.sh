@@ -22,8 +22,10 @@ rounds=${MENSURIO_BENCH_ROUNDS:-21}
 # The same bound as start-up on X11 and Wayland.
 bound=1.25
 
+# The tests' own X server, which picks a display no other server of the machine serves, also from a
+# Debian root, and ends what the script started (the Wine server among it) when it ends.
 if [[ -z "${MENSURIO_BENCH_DISPLAY:-}" ]]; then
-    MENSURIO_BENCH_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" "$0" "$@"
+    MENSURIO_BENCH_DISPLAY=1 exec "$here/tests/e2e/x-server.sh" "$0" "$@"
 fi
 
 wine_sh=$here/scripts/windows/wine.sh

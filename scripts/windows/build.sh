@@ -23,7 +23,14 @@ fi
 
 MENSURIO_WINDOWS_QT=$(scripts/windows/build-qt.sh)
 export MENSURIO_WINDOWS_QT
-cmake --preset "$preset"
+# CMake keeps the folders of the Qt a build folder was first configured with, so a build folder made with
+# another Windows Qt is configured afresh.
+fresh=()
+if [[ -f build-windows/CMakeCache.txt ]] &&
+    ! grep -qxF "Qt6Core_DIR:PATH=$MENSURIO_WINDOWS_QT/lib/cmake/Qt6Core" build-windows/CMakeCache.txt; then
+    fresh=(--fresh)
+fi
+cmake --preset "$preset" "${fresh[@]}"
 cmake --build --preset "$preset"
 case ${2:-} in
 test) ctest --preset "$preset" ;;
