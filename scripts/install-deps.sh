@@ -10,7 +10,8 @@
 #   format   the formatting and its check: clang-format, and git, which lists the sources of a clone
 #   bench    the benchmarks: Google's benchmark library and Qt's private headers, which they read frames by
 #   release  the package check: the tools a distribution judges a package by
-#   windows  the Windows build: the MinGW cross compiler, Wine and the installer tools
+#   windows  the Windows build: the MinGW cross compiler, Wine and the installer tools (faketime dates
+#            the installer by the sources' date)
 # The make targets name the purposes they need, so each installs only its own.
 set -euo pipefail
 
@@ -33,7 +34,7 @@ declare -A purposes=(
     [bench]="libbenchmark-dev qt6-base-private-dev"
     [release]="lintian devscripts desktop-file-utils appstream appstream-compose librsvg2-common"
     [windows]="g++ cmake make ninja-build dpkg-dev xz-utils qt6-base-dev qt6-base-dev-tools libgl-dev
-        g++-mingw-w64-x86-64-posix wine wine64 fonts-wine wixl msitools icoutils
+        g++-mingw-w64-x86-64-posix wine wine64 fonts-wine wixl msitools icoutils faketime
         qt6-translations-l10n fonts-dejavu-core locales xvfb xauth xdotool imagemagick x11-utils openbox"
 )
 
