@@ -29,11 +29,15 @@ fail() {
     exit 1
 }
 
-# The same installer at another version, as an older or newer release would be.
+# The same installer at another version, as an older or newer release would be, or of another program file.
+# Usage: installer_at VERSION [PROGRAM]
 installer_at() {
-    "$windows/make-installer.sh" "$1" "$build/mensurio.exe" "$work/Mensurio-$1.msi" 2>/dev/null
-    echo "$work/Mensurio-$1.msi"
+    local output
+    output=$(mktemp --suffix=.msi "$work/Mensurio-$1.XXXXXX")
+    "$windows/make-installer.sh" "$1" "${2:-$build/mensurio.exe}" "$output" 2>/dev/null
+    echo "$output"
 }
+product_code() { msiinfo export "$1" Property | tr -d '\r' | awk -F'\t' '$1 == "ProductCode" { print $2 }'; }
 # The installed Mensurios as "ProductCode DisplayVersion", one a line.
 installed() {
     wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s | tr -d '\r' | awk '
@@ -176,8 +180,19 @@ uninstall_entry() {
 [[ "$(installed | wc -l)" == 1 ]] || fail "1.4 was not replaced: $(installed)"
 [[ "$(installed | cut -d' ' -f2)" == 1.5 ]] || fail "1.5 is not listed: $(installed)"
 
-wine msiexec /i "$(installer_at 1.5)" /qn || fail "a rebuild of 1.5 did not install"
+# The same sources make the same installer, whatever the clock says meanwhile.
+first=$(SOURCE_DATE_EPOCH=1500000000 installer_at 1.5)
+sleep 1.1
+cmp -s "$first" "$(SOURCE_DATE_EPOCH=1500000000 installer_at 1.5)" || fail "two installers of the same sources differ"
+# A rebuild of the same version with other bytes is another product, which replaces the first build.
+mkdir "$work/rebuilt"
+cp "$build/mensurio.exe" "$work/rebuilt/"
+printf 'rebuilt' >>"$work/rebuilt/mensurio.exe"
+rebuilt=$(installer_at 1.5 "$work/rebuilt/mensurio.exe")
+[[ "$(product_code "$rebuilt")" != "$(product_code "$msi")" ]] || fail "the rebuild has the first build's product code"
+wine msiexec /i "$rebuilt" /qn || fail "a rebuild of 1.5 did not install"
 [[ "$(installed | wc -l)" == 1 ]] || fail "the rebuild stands beside the first build: $(installed)"
+[[ "$(installed | cut -d' ' -f1)" == "$(product_code "$rebuilt")" ]] || fail "the rebuild did not replace the first build"
 
 wine msiexec /i "$(installer_at 1.6)" /qn || fail "installing 1.6 failed"
 if wine msiexec /i "$msi" /qn; then
