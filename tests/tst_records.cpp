@@ -8,8 +8,10 @@
 #include <QLineEdit>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -191,6 +193,38 @@ private slots:
 #endif
 
 #ifdef Q_OS_WIN
+    // A USB stick, a second disk or a network drive is a drive of its own, whose root is a folder too; C:'s
+    // is the one root Wine lets a test write into.
+    void aRecordGoesIntoTheRootOfADrive_data() {
+        QTest::addColumn<QString>("root");
+        QTest::addColumn<bool>("extending");
+        QTest::newRow("a new file at the root of C:") << "C:/" << false;
+        QTest::newRow("extending a file at the root of C:") << "C:/" << true;
+        QTest::newRow("a new file at the root of C:, in backslashes") << R"(C:\)" << false;
+        QTest::newRow("a new file at the root of C:, in the long form") << R"(\\?\C:\)" << false;
+    }
+
+    void aRecordGoesIntoTheRootOfADrive() {
+        QFETCH(QString, root);
+        QFETCH(bool, extending);
+        const QString name = QString("mensurio-%1.txt").arg(QUuid::createUuid().toString(QUuid::Id128));
+        const QString path = root + name;
+        const auto remove = qScopeGuard([&name] {
+            QFile::remove("C:/" + name);
+        });
+        const QByteArray before = extending ? QByteArray("old records\r\n") : QByteArray();
+        if (extending)
+            writeBytes("C:/" + name, before);
+        Window w;
+        translate(w.p, menShoes);
+        w.responder.answerFile(DialogResult::OK, path);
+        w.responder.answerMessage(DialogResult::OK);
+        user::choose(extending ? w.p.dateiErweiternToolStripMenuItem : w.p.neueDateiToolStripMenuItem);
+
+        QCOMPARE(w.messageTexts(), QStringList {"Speichern erfolgreich!"});
+        QCOMPARE(bytesOf("C:/" + name), before + germanRecord);
+    }
+
     void aRecordGoesIntoAPathLongerThanWindowsOldLimitAndIsShown() {
         // Past 260 characters Windows takes a path only in its long form, which Qt's own file calls do not
         // use without the system's consent: the folders and the clean-up go through Windows itself.

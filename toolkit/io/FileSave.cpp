@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <chrono>
@@ -358,6 +359,17 @@ void openFile(Target& t) {
     check(opened, t.path, "open");
 }
 
+// The folder that holds the file a clean absolute path names, up to the slash before its name. A root
+// keeps that slash: without it "T:" would name drive T's current folder, and a share or a long path's
+// drive is no folder at all.
+QString folderOf(const QString& real, qsizetype slash) {
+    static const QRegularExpression root(
+        R"(^(|[A-Za-z]:|//[^/]+/[^/]+|//\?/[A-Za-z]:|//\?/UNC/[^/]+/[^/]+)$)",
+        QRegularExpression::CaseInsensitiveOption);
+    const QString folder = real.left(slash);
+    return root.match(folder).hasMatch() ? real.left(slash + 1) : folder;
+}
+
 // Finds the folder and the name of the file the path opened, or of the one it would create. False where
 // the links changed between the open and the look at them, as when another instance's copy took the
 // file's place in that moment.
@@ -370,7 +382,7 @@ bool locate(Target& t) {
     const qsizetype slash = real.lastIndexOf('/');
     t.name = real.mid(slash + 1);
     t.copyPrefix.clear();
-    check(files.openFolder(slash == 0 ? QString("/") : real.left(slash), t.folder), t.path, "open");
+    check(files.openFolder(folderOf(real, slash), t.folder), t.path, "open");
     FileFacts named;
     return !t.file || (files.factsIn(t.folder, t.name, named) && t.found.id == named.id);
 }
