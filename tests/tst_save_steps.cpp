@@ -476,6 +476,13 @@ private slots:
             "replace", 1, Failure::Other, 1177, always, false);
         row("new file where there is none, an indexer holds the new copy for a moment (32)", 1, "placeNew", 2,
             Failure::InUse, 32, 0, true);
+        row("new file over three records, the file itself held without sharing for a moment (32), as another "
+            "program lets go of it just after the dialog",
+            0, "open", 3, Failure::InUse, 32, 0, true);
+        row("extend three records, the file itself held without sharing for a moment (32)", 2, "open", 3,
+            Failure::InUse, 32, 0, true);
+        row("extend three records, the file itself held without sharing all the time (32)", 2, "open", always,
+            Failure::InUse, 32, 0, false);
         row("extend three records where the file system has no locks (50), as on a WebDAV drive", 2,
             "tryLock", always, Failure::NoLocks, 50, 0, true);
         row("new file over three records where the file system has no locks (1), as on a FUSE drive", 0,

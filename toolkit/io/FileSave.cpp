@@ -49,11 +49,12 @@
 //   one, the save looks for copies a killed save left by their names, as many as the folder holds.
 // - Another instance holds a record file's lock only for the milliseconds of one record; one that holds it
 //   for three seconds makes a locked file, and the save fails instead of freezing the window.
-// - A file another program holds open so that it cannot be replaced (Windows' sharing rules) is tried
-//   again for a moment, as virus scanners, indexers and sync clients hold a new file only briefly, and
-//   then rewritten in place, which such a program allows. A replacement that moves the old file away
-//   before the copy comes moves it to a hidden name, so that a copy that cannot follow leaves the old
-//   file to be put back. Where neither could be, the copy or the old file is moved into the empty name.
+// - A file another program holds open so that it cannot be opened or replaced (Windows' sharing rules) is
+//   tried again for a moment, as virus scanners, indexers and sync clients hold a file only briefly; one
+//   that still cannot be replaced is then rewritten in place, which such a program allows. A replacement that
+//   moves the old file away before the copy comes moves it to a hidden name, so that a copy that cannot
+//   follow leaves the old file to be put back. Where neither could be, the copy or the old file is moved into
+//   the empty name.
 
 namespace toolkit {
 
@@ -341,7 +342,13 @@ void noteCopy(Target& t, const Descriptor& on, const QString& name) {
 void openFile(Target& t) {
     FilePrimitives& files = t.files;
     t.opening = Opening::ReadWrite;
-    Status opened = files.open(t.path, t.opening, t.file, t.found);
+    // Another program may hold the file without sharing for a moment, as it holds the replacement.
+    Status opened = backOff(
+        holdPatience,
+        [&] {
+            return files.open(t.path, t.opening, t.file, t.found);
+        },
+        inUse);
     if (opened.failure == Failure::NoPermission)
         opened = files.open(t.path, t.opening = Opening::WriteOnly, t.file, t.found);
     if (opened.failure == Failure::NoPermission && t.mode == FileSave::Mode::Append)
