@@ -365,9 +365,9 @@ private slots:
         w.responder.answerFile(DialogResult::OK, path);
         if (outcome != Outcome::Shown)
             w.responder.answerMessage(DialogResult::OK);
-            // A hang is the fault looked for here: the alarm ends the suite rather than leave it waiting. Qt
-            // Test's own watchdog does on Windows.
 #ifndef Q_OS_WIN
+        // A hang is the fault looked for here: the alarm ends the suite rather than leave it waiting. Qt
+        // Test's own watchdog does on Windows.
         alarm(120);
 #endif
         QElapsedTimer clock;
