@@ -80,9 +80,14 @@ fi
 echo "install-deps: installing the missing packages: ${missing[*]}"
 # The package lists are fetched only where they do not know a missing package, as on a machine that
 # never had them; a second purpose installed later then costs no second download of the lists. Lists too
-# old for the mirror make the install fail, and it is tried once more with fresh ones.
+# old for the mirror make the install fail, and it is tried once more with fresh ones. apt-cache takes an
+# unknown name such as g++ for a pattern and answers for what it matches, so only answers under the exact
+# names count.
 updated=no
-known=$(apt-cache policy "${missing[@]}" 2>/dev/null | grep -c '^  Candidate: [^(]' || true)
+known=$(apt-cache policy "${missing[@]}" 2>/dev/null | awk -v names=" ${missing[*]} " '
+    /^[^ ]/ { name = substr($0, 1, length($0) - 1) }
+    /^  Candidate: / && $2 != "(none)" && index(names, " " name " ") { count++ }
+    END { print count + 0 }')
 if ((known < ${#missing[@]})); then
     "${as_root[@]}" apt-get update
     updated=yes
