@@ -23,7 +23,9 @@ window_process() {
     done
     return 1
 }
-QT_QPA_PLATFORM=offscreen ./make.sh run &
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+(QT_QPA_PLATFORM=offscreen ./make.sh run 2>&1 | tee "$log") &
 make_pid=$!
 pid=""
 # Installing and building take minutes on a small machine; a failed step ends make before any window.
@@ -36,6 +38,11 @@ sleep 3
 kill -0 "$pid" 2>/dev/null || fail "the window ended by itself within 3 s of its start"
 kill "$pid"
 wait "$make_pid" || true
+# apt's errors before an install that then went through, as from package lists that were never fetched,
+# are what a newcomer reads first.
+if grep '^E: ' "$log" >&2; then
+    fail "./make.sh run printed the errors above"
+fi
 for package in libfuse3-dev libsm-dev xvfb clang-format libbenchmark-dev; do
     if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed'; then
         fail "./make.sh run installed $package, which only other commands need"
