@@ -84,4 +84,4 @@ format-check: deps
 	@scripts/format.sh --check
 
 clean:
-	rm -rf build build-asan build-windows
+	rm -rf build build-asan build-tsan build-windows
