@@ -1,5 +1,6 @@
 #include "bench/Bench.h"
 #include "support/FormProbe.h"
+#include "toolkit/base/Drawing.h"
 #include "toolkit/controls/Application.h"
 #include "toolkit/viewer/LineView.h"
 
@@ -356,20 +357,6 @@ QList<Row> measureBillionsOfLines(const Settings& settings, Viewer& viewer, cons
     };
 }
 
-// The contrast of two colours as WCAG reckons it, from 1 to 21.
-double contrastOf(const QColor& one, const QColor& other) {
-    const auto luminance = [](const QColor& colour) {
-        const auto linear = [](double value) {
-            return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
-               0.0722 * linear(colour.blueF());
-    };
-    const double lighter = std::max(luminance(one), luminance(other));
-    const double darker = std::min(luminance(one), luminance(other));
-    return (lighter + 0.05) / (darker + 0.05);
-}
-
 // Once the read's progress shows: whether it has no accessible name (1) or one (0), and the least
 // contrast of its fill, half full, against its groove.
 std::pair<double, double> progressLook(LineView* view) {
@@ -388,7 +375,7 @@ std::pair<double, double> progressLook(LineView* view) {
     const QColor groove = image.pixelColor(image.width() - 4, image.height() / 4);
     double least = 21;
     for (int x = 4; x < image.width() / 4; ++x)
-        least = std::min(least, contrastOf(image.pixelColor(x, image.height() / 4), groove));
+        least = std::min(least, toolkit::contrast(image.pixelColor(x, image.height() / 4), groove));
     return {QAccessible::queryAccessibleInterface(bar)->text(QAccessible::Name).isEmpty() ? 1 : 0, least};
 }
 

@@ -1,6 +1,7 @@
 #include "support/Files.h"
 #include "support/Resident.h"
 #include "support/Wizard.h"
+#include "toolkit/base/Drawing.h"
 #include "toolkit/base/Exceptions.h"
 #include "toolkit/io/Resources.h"
 #include "toolkit/io/StreamReader.h"
@@ -105,20 +106,6 @@ qint64 allocatedBytes() {
     return qint64(counts.uordblks + counts.hblkhd);
 }
 #endif
-
-// The contrast of two colours as WCAG reckons it, from 1 to 21.
-qreal contrastOf(const QColor& one, const QColor& other) {
-    const auto luminance = [](const QColor& colour) {
-        const auto linear = [](qreal value) {
-            return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
-               0.0722 * linear(colour.blueF());
-    };
-    const qreal lighter = std::max(luminance(one), luminance(other));
-    const qreal darker = std::min(luminance(one), luminance(other));
-    return (lighter + 0.05) / (darker + 0.05);
-}
 
 // Writes count copies of piece, a few MiB at a time, so that the test holds no copy of a large file.
 void writeRepeated(const QString& path, const QByteArray& piece, qint64 count) {
@@ -554,7 +541,7 @@ private slots:
         const QColor groove = bar.pixelColor(bar.width() - 4, bar.height() / 4);
         qreal least = 21;
         for (int x = 4; x < bar.width() / 4; ++x)
-            least = std::min(least, contrastOf(bar.pixelColor(x, bar.height() / 4), groove));
+            least = std::min(least, toolkit::contrast(bar.pixelColor(x, bar.height() / 4), groove));
         QVERIFY2(least >= 3, qPrintable(QString("the fill stands out only %1:1").arg(least)));
         QCOMPARE(view->cursor().shape(), Qt::ArrowCursor);
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);

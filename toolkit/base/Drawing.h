@@ -19,6 +19,9 @@ inline const QColor Transparent {0, 0, 0, 0};
 inline const QColor ControlLight {227, 227, 227};
 } // namespace Color
 
+// The contrast of two colours as WCAG reckons it, from 1 to 21.
+double contrast(const QColor& one, const QColor& other);
+
 enum class FontStyle { Regular = 0, Bold = 1 };
 
 // A font by family and size in points; the character set is accepted for fidelity and has no effect on Linux.

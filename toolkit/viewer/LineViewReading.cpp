@@ -2,6 +2,7 @@
 // the text that tells how far the read has come, and what a screen reader hears of it.
 #include "toolkit/viewer/LineView.h"
 
+#include "toolkit/base/Drawing.h"
 #include "toolkit/io/UserFile.h"
 #include "toolkit/viewer/Reading.h"
 
@@ -21,20 +22,6 @@ constexpr int progressDelay = 100;
 // goes before it shows its progress: a local file's first screen comes within a millisecond, a slow
 // file system's may not come at all.
 constexpr int firstScreenWait = progressDelay;
-
-// The contrast of two colours as WCAG reckons it, from 1 to 21.
-qreal contrast(const QColor& one, const QColor& other) {
-    const auto luminance = [](const QColor& colour) {
-        const auto linear = [](qreal value) {
-            return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
-               0.0722 * linear(colour.blueF());
-    };
-    const qreal lighter = std::max(luminance(one), luminance(other));
-    const qreal darker = std::min(luminance(one), luminance(other));
-    return (lighter + 0.05) / (darker + 0.05);
-}
 
 // The bar's fill stands out from its groove at least 3:1, as WCAG asks of what shows a state. Fusion fills
 // it with a gradient from the highlight made 20 % lighter; Fusion's own blue on its light groove gives
