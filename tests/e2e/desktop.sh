@@ -29,20 +29,8 @@ source "$here/input.sh"
 # shellcheck source=tests/e2e/accessible.sh
 source "$here/accessible.sh"
 
-failures=0
-checks=0
-# One check: what it checks, then the command that succeeds when it holds.
-check() {
-    local what=$1
-    shift
-    checks=$((checks + 1))
-    if ! "$@"; then
-        echo "FAIL: $what" >&2
-        failures=$((failures + 1))
-    fi
-}
-is() { [[ "$1" == "$2" ]]; }
-contains() { [[ "$1" == *"$2"* ]]; }
+# shellcheck source=tests/e2e/checks.sh
+source "$here/checks.sh"
 fail() {
     echo "FAIL: $*" >&2
     failures=$((failures + 1))

@@ -26,21 +26,8 @@ export HOME="$work"
 # shellcheck source=tests/e2e/input.sh
 source "$here/input.sh"
 
-failures=0
-checks=0
-# One check: what it checks, then the command that succeeds when it holds.
-check() {
-    local what=$1
-    shift
-    checks=$((checks + 1))
-    if ! "$@"; then
-        echo "FAIL: $what" >&2
-        failures=$((failures + 1))
-    fi
-}
-is() { [[ "$1" == "$2" ]]; }
-contains() { [[ "$1" == *"$2"* ]]; }
-lacks() { [[ "$1" != *"$2"* ]]; }
+# shellcheck source=tests/e2e/checks.sh
+source "$here/checks.sh"
 
 # shellcheck source=tests/e2e/accessible.sh
 source "$here/accessible.sh"
