@@ -91,11 +91,16 @@ public:
 
 private:
     FilePrimitives& real = systemFiles();
+    Descriptor::Handle folderHandle = Descriptor::none;
 
     // The answer for a call that does not reach the system, or none for one that does.
     void another(const char* call, const Folder& folder, const QString& name) {
         if (meanwhile && meanwhileAt == call)
             std::exchange(meanwhile, nullptr)(QDir(folder.path).filePath(name));
+    }
+    void another(const char* call) {
+        if (meanwhile && meanwhileAt == call)
+            std::exchange(meanwhile, nullptr)(QString());
     }
 
     std::optional<Status> fault(const char* call) {
@@ -133,7 +138,9 @@ public:
     }
     Status openFolder(const QString& path, Folder& folder) override {
         return step("openFolder", [&] {
-            return real.openFolder(path, folder);
+            const Status opened = real.openFolder(path, folder);
+            folderHandle = folder.handle.get();
+            return opened;
         });
     }
     Abilities abilities(const Folder& folder) override {
@@ -158,19 +165,18 @@ public:
             return real.openLeftCopy(folder, name, copy);
         });
     }
-    Status carryAccess(const Descriptor& old, const Descriptor& copy) override {
+    Status carryAccess(const Descriptor& old, const FileFacts& oldFacts, const Descriptor& copy) override {
+        another("carryAccess");
         return step("carryAccess", [&] {
-            return real.carryAccess(old, copy);
+            return real.carryAccess(old, oldFacts, copy);
         });
     }
-    Status tryLock(const Descriptor& file) override {
+    Status lock(const Descriptor& file, bool take) override {
+        if (!take)
+            return stopped ? Status {Failure::Io} : real.lock(file, false);
         return step("tryLock", [&] {
-            return real.tryLock(file);
+            return real.lock(file, true);
         });
-    }
-    void unlock(const Descriptor& file) override {
-        if (!stopped)
-            real.unlock(file);
     }
     Status writeAt(const Descriptor& file, qint64 at, const char* data, qint64 size) override {
         const bool running = !stopped;
@@ -204,13 +210,8 @@ public:
             real.giveBack(file, hole);
     }
     Status sync(const Descriptor& file) override {
-        return step("sync", [&] {
+        return step(file.get() == folderHandle ? "syncFolder" : "sync", [&] {
             return real.sync(file);
-        });
-    }
-    Status syncFolder(const Folder& folder) override {
-        return step("syncFolder", [&] {
-            return real.syncFolder(folder);
         });
     }
     Status facts(const Descriptor& file, FileFacts& facts) override {
@@ -240,13 +241,12 @@ public:
                         return real.placeNew(folder, from, to, copy);
                     });
     }
-    Status exchange(const Folder& folder, const QString& a, const QString& b) override {
-        return step("exchange", [&] {
-            return real.exchange(folder, a, b);
-        });
-    }
     Status replace(const Folder& folder, const QString& from, const QString& to, const QString& aside,
                    Descriptor& copy) override {
+        if (aside == from)
+            return step("exchange", [&] {
+                return real.replace(folder, from, to, aside, copy);
+            });
         const bool running = !stopped;
         const std::optional<Status> answer = fault("replace");
         if (!answer)
@@ -694,6 +694,40 @@ private slots:
         QCOMPARE(QByteArray(left, int(std::max<ssize_t>(got, 0))), note);
         held.close();
         extend();
+        QCOMPARE(filesIn(place.folder()), QStringList {"records.txt"});
+    }
+
+    // Two new files over one old file at once: the second names its copy on the old file after the first
+    // noted its own and is killed before its copy takes the place. The first leaves that name in its note,
+    // so the next save removes the copy the kill left.
+    void aCopyKilledWhileAnotherSaveRunsIsStillFound_data() {
+        QTest::addColumn<bool>("plainNames");
+        QTest::addColumn<QString>("stoppedAt");
+        QTest::newRow("without unnamed files, the second stopped at its replacement") << true << "replace";
+        QTest::newRow("without unnamed files, the second stopped writing its copy") << true << "writeAt";
+        QTest::newRow("with unnamed files, the second stopped at its exchange") << false << "exchange";
+    }
+
+    void aCopyKilledWhileAnotherSaveRunsIsStillFound() {
+        QFETCH(bool, plainNames);
+        QFETCH(QString, stoppedAt);
+        const Kind& k = kinds[0];
+        Place place(k);
+        FaultyFiles second;
+        second.plainNames = plainNames;
+        second.kind = stoppedAt;
+        second.when = 1;
+        FaultyFiles first;
+        first.plainNames = plainNames;
+        first.meanwhileAt = "carryAccess";
+        first.meanwhile = [&](const QString&) {
+            QVERIFY(!save(place.path(), k, second));
+        };
+        QVERIFY(save(place.path(), k, first));
+        QVERIFY(second.stopped);
+        QCOMPARE(filesIn(place.folder()).size(), 2);
+        QVERIFY(save(place.path(), k, systemFiles()));
+        QCOMPARE(contentOf(place.path()), record);
         QCOMPARE(filesIn(place.folder()), QStringList {"records.txt"});
     }
 

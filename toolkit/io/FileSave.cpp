@@ -95,7 +95,7 @@ public:
         const Status taken = backOff(
             lockPatience,
             [this] {
-                return files_.tryLock(file_);
+                return files_.lock(file_, true);
             },
             heldByAnother);
         held_ = bool(taken);
@@ -103,7 +103,7 @@ public:
     }
     void release() {
         if (std::exchange(held_, false))
-            files_.unlock(file_);
+            std::ignore = files_.lock(file_, false);
     }
 
 private:
@@ -247,6 +247,7 @@ struct FileSave::Target {
     QString copyPrefix;
     QString aside;          // where a replacement that moves the old file away first moves it
     QStringList liveCopies; // another save's copies that the note names, on their way into place now
+    QStringList seenCopies; // every copy the note named when this save settled them
     std::unique_ptr<HiddenCopy> copy;
     bool done = false;
 
@@ -291,7 +292,7 @@ bool removeLeftCopy(Target& t, const QString& name) {
         return false;
     if (const Status opened = files.openLeftCopy(t.folder, name, left); !opened)
         return inUse(opened);
-    const Status locked = files.tryLock(left);
+    const Status locked = files.lock(left, true);
     if (!locked && locked.failure != Failure::NoLocks)
         return heldByAnother(locked);
     FileFacts opened;
@@ -315,6 +316,7 @@ Note settleLeftCopies(Target& t, bool byNameWithoutNotes) {
     if (read.failure == Failure::Unsupported && byNameWithoutNotes)
         removeCopiesByName(t);
     const Note note = read ? Note::read(text) : Note();
+    t.seenCopies = note.copies;
     for (const QString& name : note.copies)
         if (removeLeftCopy(t, name))
             t.liveCopies << name;
@@ -408,6 +410,31 @@ void openPath(Target& t, bool again = false) {
     }
 }
 
+// The folder's entries on the disk, where the file system can sync them; Windows moves every name through
+// to the disk.
+Status syncFolder(const Target& t) {
+    if (!t.folder.syncable)
+        return Status();
+    const Status synced = t.files.sync(t.folder.handle);
+    return synced.failure == Failure::Unsupported ? Status() : synced;
+}
+
+// Where the old file moves aside before the copy comes, the name it goes to; where a rename replaces it in
+// one step, none.
+QString keptAside(Target& t) { return t.can().movesAside ? t.aside : QString(); }
+
+// Another save of the file may have named its copies on the file since this one settled the note, which
+// this one's overwrites. Read again under the file's lock, the names it gives that are new stay in the note
+// this save leaves, so that the next save still finds a copy a kill left of that other save.
+void claimNote(Target& t) {
+    QByteArray text;
+    if (!t.files.readNote(t.file, text))
+        return;
+    for (const QString& name : Note::read(text).copies)
+        if (name != t.aside && (!t.copy || name != t.copy->name) && !t.seenCopies.contains(name))
+            t.liveCopies << name;
+}
+
 // A copy with its hidden name from the start: under the file's lock the file names it before it exists, so
 // that a kill leaves it to the next save.
 Status makeNamedCopy(Target& t) {
@@ -415,6 +442,8 @@ Status makeNamedCopy(Target& t) {
     t.aside = randomName(t.prefix());
     Lock lock(files, t.file);
     const bool noting = t.file && lock.take();
+    if (noting)
+        claimNote(t);
     Status made;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = randomName(t.prefix());
@@ -444,7 +473,7 @@ Status makeCopy(Target& t) {
     if (!t.can().unnamedFiles)
         made = makeNamedCopy(t);
     if (made)
-        std::ignore = t.files.tryLock(t.copy->file);
+        std::ignore = t.files.lock(t.copy->file, true);
     else
         t.copy.reset();
     return made;
@@ -469,7 +498,7 @@ void openForReplacing(Target& t) {
     if (!made && (!t.file || made.failure != Failure::NoPermission))
         fail(t.path, "create", made);
     if (made && t.file) {
-        const Status carried = t.files.carryAccess(t.file, t.copy->file);
+        const Status carried = t.files.carryAccess(t.file, t.found, t.copy->file);
         if (!carried && carried.failure != Failure::NoPermission && carried.failure != Failure::Unsupported)
             fail(t.path, "open", carried);
         if (!carried)
@@ -484,12 +513,12 @@ Status claimAndPlace(Target& t) {
     Descriptor claim;
     if (const Status claimed = files.makeCopy(t.folder, t.name, claim); !claimed)
         return claimed;
-    std::ignore = files.tryLock(claim);
+    std::ignore = files.lock(claim, true);
     noteCopy(t, claim, t.copy->name);
     FileFacts claimed;
     FileFacts named;
     const Status replaced = files.facts(claim, claimed)
-                                ? files.replace(t.folder, t.copy->name, t.name, t.aside, t.copy->file)
+                                ? files.replace(t.folder, t.copy->name, t.name, keptAside(t), t.copy->file)
                                 : Status {Failure::Io};
     if (!replaced && files.factsIn(t.folder, t.name, named) && named.id == claimed.id)
         files.remove(t.folder, t.name);
@@ -515,7 +544,7 @@ bool placeNewFile(Target& t) {
         return false;
     check(placed, t.path, "create");
     t.copy->keep();
-    if (const Status synced = files.syncFolder(t.folder); !synced) {
+    if (const Status synced = syncFolder(t); !synced) {
         FileFacts named;
         if (files.factsIn(t.folder, t.name, named) && named.id == copy.id)
             files.remove(t.folder, t.name);
@@ -548,9 +577,9 @@ void nameCopy(Target& t) {
 // cannot be synced gets the old file back; then it goes, and the note that named it.
 void settleExchange(Target& t) {
     FilePrimitives& files = t.files;
-    if (const Status synced = files.syncFolder(t.folder); !synced) {
+    if (const Status synced = syncFolder(t); !synced) {
         // Where the names cannot be swapped back, the old file stays under the hidden name.
-        if (!files.exchange(t.folder, t.copy->name, t.name))
+        if (!files.replace(t.folder, t.copy->name, t.name, t.copy->name, t.copy->file))
             t.copy->keep();
         fail(t.path, "sync the folder of", synced);
     }
@@ -593,7 +622,7 @@ bool replaceOldFile(Target& t) {
     const Status replaced = backOff(
         holdPatience,
         [&] {
-            return files.replace(t.folder, t.copy->name, t.name, t.aside, t.copy->file);
+            return files.replace(t.folder, t.copy->name, t.name, keptAside(t), t.copy->file);
         },
         inUse);
     if (replaced.failure == Failure::InUse)
@@ -609,7 +638,7 @@ bool replaceOldFile(Target& t) {
     // The copy is the file now, and nothing is left under the names its note gives.
     if (t.copy->file)
         std::ignore = files.writeNote(t.copy->file, restingNote(t));
-    check(files.syncFolder(t.folder), t.path, "sync the folder of");
+    check(syncFolder(t), t.path, "sync the folder of");
     return true;
 }
 
@@ -619,9 +648,10 @@ bool replaceOldFile(Target& t) {
 bool placeOverOldFile(Target& t) {
     Lock lock(t.files, t.file);
     check(lock.take(), t.path, "lock");
+    claimNote(t);
     nameCopy(t);
     if (t.can().nameExchange) {
-        const Status swapped = t.files.exchange(t.folder, t.copy->name, t.name);
+        const Status swapped = t.files.replace(t.folder, t.copy->name, t.name, t.copy->name, t.copy->file);
         if (swapped) {
             settleExchange(t);
             return true;

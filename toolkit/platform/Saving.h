@@ -40,6 +40,11 @@ struct FileFacts {
     QByteArray id;
     qint64 size = 0;
     qint64 links = 1;
+    // The owner, group and permission bits where the system keeps them so; Windows keeps them in the
+    // security descriptor.
+    uint owner = 0;
+    uint group = 0;
+    uint permissions = 0;
 };
 
 // The folder a file lies in, open so that its entries are named relative to it where the system can.
@@ -102,12 +107,13 @@ public:
     // program holds it open so that it cannot be opened.
     virtual Status openLeftCopy(const Folder& folder, const QString& name, Descriptor& copy) = 0;
     // Gives the copy the old file's owner, group, permissions and the rest of its access (ACL and extended
-    // attributes, attributes and security descriptor); NoPermission where this process may not.
-    virtual Status carryAccess(const Descriptor& old, const Descriptor& copy) = 0;
+    // attributes, attributes and security descriptor); NoPermission where this process may not. The old
+    // file's facts are those its open gave.
+    virtual Status carryAccess(const Descriptor& old, const FileFacts& oldFacts, const Descriptor& copy) = 0;
 
-    // An exclusive lock, tried once: HeldByAnother, or NoLocks where the file system has none.
-    virtual Status tryLock(const Descriptor& file) = 0;
-    virtual void unlock(const Descriptor& file) = 0;
+    // Takes an exclusive lock, tried once: HeldByAnother, or NoLocks where the file system has none; or,
+    // not taking, lets it go.
+    virtual Status lock(const Descriptor& file, bool take) = 0;
 
     // All bytes or a failure, after which some of them may be in the file.
     virtual Status writeAt(const Descriptor& file, qint64 at, const char* data, qint64 size) = 0;
@@ -119,8 +125,9 @@ public:
     // The ranges before end that take no blocks, and giving blocks back for one of them.
     virtual QList<Range> holes(const Descriptor& file, qint64 end) = 0;
     virtual void giveBack(const Descriptor& file, const Range& hole) = 0;
+    // A file's bytes, or a folder's entries, on the disk: Unsupported where the file system cannot sync
+    // such a thing, as some cannot a folder.
     virtual Status sync(const Descriptor& file) = 0;
-    virtual Status syncFolder(const Folder& folder) = 0;
 
     virtual Status facts(const Descriptor& file, FileFacts& facts) = 0;
     // Of the file a path names at the end of its links.
@@ -133,13 +140,13 @@ public:
     // first where the system needs it so.
     virtual Status placeNew(const Folder& folder, const QString& from, const QString& to,
                             Descriptor& copy) = 0;
-    // Swaps the files of two names, where the folder's abilities say it can.
-    virtual Status exchange(const Folder& folder, const QString& a, const QString& b) = 0;
     // The copy named from takes the place of to; the copy is closed first where the system needs it so.
-    // A system that moves the old file away before the copy comes moves it to the name aside, so that a
-    // failure between the two steps leaves it there, not gone; after a success aside is gone too. InUse
+    // Where kept is from itself, the two names swap their files in one step, the old file then under from,
+    // as the folder's abilities say it can (nameExchange); Unsupported where the file system refuses. A
+    // system that moves the old file away before the copy comes (movesAside) moves it to the name kept, so
+    // that a failure between the two steps leaves it there, not gone; after a success it is gone too. InUse
     // where both names are as they were because another program holds a file open so that it cannot go.
-    virtual Status replace(const Folder& folder, const QString& from, const QString& to, const QString& aside,
+    virtual Status replace(const Folder& folder, const QString& from, const QString& to, const QString& kept,
                            Descriptor& copy) = 0;
     virtual Status remove(const Folder& folder, const QString& name) = 0;
 

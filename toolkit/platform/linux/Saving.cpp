@@ -93,6 +93,9 @@ Status factsFrom(int result, const struct stat& status, FileFacts& facts) {
         QByteArray::number(qulonglong(status.st_dev)) + ':' + QByteArray::number(qulonglong(status.st_ino));
     facts.size = status.st_size;
     facts.links = qint64(status.st_nlink);
+    facts.owner = status.st_uid;
+    facts.group = status.st_gid;
+    facts.permissions = status.st_mode & 07777;
     return ok();
 }
 
@@ -229,13 +232,12 @@ public:
         return copy ? ok() : Status {Failure::NoPermission, EPERM};
     }
 
-    Status carryAccess(const Descriptor& old, const Descriptor& copy) override {
-        struct stat was {};
+    Status carryAccess(const Descriptor& old, const FileFacts& was, const Descriptor& copy) override {
         struct stat is {};
-        if (::fstat(fdOf(old), &was) != 0 || ::fstat(fdOf(copy), &is) != 0)
+        if (::fstat(fdOf(copy), &is) != 0)
             return lastError();
-        if ((was.st_uid != is.st_uid || was.st_gid != is.st_gid) &&
-            ::fchown(fdOf(copy), was.st_uid, was.st_gid) != 0)
+        if ((was.owner != is.st_uid || was.group != is.st_gid) &&
+            ::fchown(fdOf(copy), was.owner, was.group) != 0)
             return lastError();
         // The ACL is an extended attribute too; one the folder's default gave the copy goes if the old
         // file has none.
@@ -264,20 +266,18 @@ public:
             ::ioctl(fdOf(copy), FS_IOC_GETFLAGS, &isFlags) == 0 && wasFlags != isFlags &&
             ::ioctl(fdOf(copy), FS_IOC_SETFLAGS, &wasFlags) != 0)
             return lastError();
-        return checked(::fchmod(fdOf(copy), was.st_mode & 07777));
+        return checked(::fchmod(fdOf(copy), was.permissions));
     }
 
-    Status tryLock(const Descriptor& file) override {
+    Status lock(const Descriptor& file, bool take) override {
         int result;
         do
-            result = ::flock(fdOf(file), LOCK_EX | LOCK_NB);
+            result = ::flock(fdOf(file), take ? LOCK_EX | LOCK_NB : LOCK_UN);
         while (result != 0 && errno == EINTR);
         if (result != 0 && (errno == EOPNOTSUPP || errno == ENOSYS))
             return {Failure::NoLocks, errno};
         return checked(result);
     }
-
-    void unlock(const Descriptor& file) override { ::flock(fdOf(file), LOCK_UN); }
 
     Status writeAt(const Descriptor& file, qint64 at, const char* data, qint64 size) override {
         return moveAll(size, {Failure::NoRoom, ENOSPC}, [&](qint64 done) {
@@ -325,18 +325,13 @@ public:
                     hole.end - hole.start);
     }
 
+    // EINVAL is how a file system says it cannot sync such a thing.
     Status sync(const Descriptor& file) override {
         int result;
         do
             result = ::fsync(fdOf(file));
         while (result != 0 && errno == EINTR);
-        return checked(result);
-    }
-
-    Status syncFolder(const Folder& folder) override {
-        // A file system that cannot sync a folder keeps its entries as the system keeps them.
-        const Status synced = folder.syncable ? sync(folder.handle) : ok();
-        return synced.code == EINVAL ? ok() : synced;
+        return unsupportedUnless(result, {EINVAL});
     }
 
     Status facts(const Descriptor& file, FileFacts& facts) override {
@@ -366,18 +361,15 @@ public:
             {EINVAL});
     }
 
-    Status exchange(const Folder& folder, const QString& a, const QString& b) override {
-        const int fd = fdOf(folder.handle);
-        return unsupportedUnless(
-            ::renameat2(fd, nameBytes(a).constData(), fd, nameBytes(b).constData(), RENAME_EXCHANGE),
-            {EINVAL});
-    }
-
-    // A rename replaces in one step, so nothing goes aside.
-    Status replace(const Folder& folder, const QString& from, const QString& to, const QString&,
+    // A rename replaces in one step, so nothing goes aside; an exchange keeps the old file under from.
+    Status replace(const Folder& folder, const QString& from, const QString& to, const QString& kept,
                    Descriptor&) override {
         const int fd = fdOf(folder.handle);
-        return checked(::renameat(fd, nameBytes(from).constData(), fd, nameBytes(to).constData()));
+        if (kept != from)
+            return checked(::renameat(fd, nameBytes(from).constData(), fd, nameBytes(to).constData()));
+        return unsupportedUnless(
+            ::renameat2(fd, nameBytes(from).constData(), fd, nameBytes(to).constData(), RENAME_EXCHANGE),
+            {EINVAL});
     }
 
     Status remove(const Folder& folder, const QString& name) override {

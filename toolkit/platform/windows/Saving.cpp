@@ -215,8 +215,6 @@ public:
 
     // Windows makes no file without a name, and its abilities say so.
     Status makeCopy(const Folder& folder, const QString& name, Descriptor& copy) override {
-        if (name.isEmpty())
-            return failed(ERROR_NOT_SUPPORTED);
         // Shared with nobody, so that no other save takes it for one a killed save left; hidden, since
         // Explorer shows a name that starts with a dot.
         copy = adopt(CreateFileW(entry(folder, name).c_str(),
@@ -241,7 +239,7 @@ public:
         return copy ? ok() : failed(ERROR_ACCESS_DENIED);
     }
 
-    Status carryAccess(const Descriptor& old, const Descriptor& copy) override {
+    Status carryAccess(const Descriptor& old, const FileFacts&, const Descriptor& copy) override {
         FILE_BASIC_INFO basic {};
         if (!GetFileInformationByHandleEx(handleOf(old), FileBasicInfo, &basic, sizeof basic))
             return lastError();
@@ -275,8 +273,10 @@ public:
 
     // Only a lock another handle holds is worth waiting for; a file system without locks (WebDAV, some
     // cloud and FUSE drives) says so in one of three ways, and the save goes on without one there.
-    Status tryLock(const Descriptor& file) override {
+    Status lock(const Descriptor& file, bool take) override {
         OVERLAPPED whole {};
+        if (!take)
+            return checked(UnlockFileEx(handleOf(file), 0, everyByte, everyByte, &whole));
         if (LockFileEx(handleOf(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, everyByte,
                        everyByte, &whole))
             return ok();
@@ -288,11 +288,6 @@ public:
             return {Failure::NoLocks, long(error)};
         const Status refused = failed(error);
         return refused.failure == Failure::HeldByAnother ? Status {Failure::Other, long(error)} : refused;
-    }
-
-    void unlock(const Descriptor& file) override {
-        OVERLAPPED whole {};
-        UnlockFileEx(handleOf(file), 0, everyByte, everyByte, &whole);
     }
 
     Status writeAt(const Descriptor& file, qint64 offset, const char* data, qint64 size) override {
@@ -374,9 +369,9 @@ public:
         DeviceIoControl(handleOf(file), FSCTL_SET_ZERO_DATA, &zero, sizeof zero, nullptr, 0, &size, nullptr);
     }
 
+    // A folder is never synced: every name moves with MOVEFILE_WRITE_THROUGH, on the disk once the move
+    // returns, and the folder says so.
     Status sync(const Descriptor& file) override { return checked(FlushFileBuffers(handleOf(file))); }
-    // Every name moves with MOVEFILE_WRITE_THROUGH, on the disk once the move returns.
-    Status syncFolder(const Folder&) override { return ok(); }
 
     Status facts(const Descriptor& file, FileFacts& facts) override { return factsFrom(file, facts); }
 
@@ -389,10 +384,9 @@ public:
     }
 
     // A file open without sharing cannot be moved, so the copy is closed first. It was synced: a failing
-    // close cannot take its bytes back. In its place it is hidden no more.
+    // close cannot take its bytes back. In its place it is hidden no more. Every copy has a name, as the
+    // abilities say.
     Status placeNew(const Folder& folder, const QString& from, const QString& to, Descriptor& copy) override {
-        if (from.isEmpty())
-            return failed(ERROR_NOT_SUPPORTED);
         copy.close();
         const std::wstring path = entry(folder, to);
         if (!MoveFileExW(entry(folder, from).c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH))
@@ -403,20 +397,16 @@ public:
         return ok();
     }
 
-    Status exchange(const Folder&, const QString&, const QString&) override {
-        return failed(ERROR_NOT_SUPPORTED);
-    }
-
     // ReplaceFileW, unlike a move over it, takes the place of a file that is open, as the locked old one is.
     // The copy carries the old file's access already; merging it again is what shares that cannot take a
     // file's permissions refuse. Without a name aside, a copy that cannot follow the old file's removal
     // leaves no file at the name at all (ERROR_UNABLE_TO_MOVE_REPLACEMENT); with one, both names stay as
     // they were, or the old file waits aside (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) for the save to decide.
-    Status replace(const Folder& folder, const QString& from, const QString& to, const QString& aside,
+    Status replace(const Folder& folder, const QString& from, const QString& to, const QString& kept,
                    Descriptor& copy) override {
         copy.close();
         const std::wstring old = entry(folder, to);
-        const std::wstring away = entry(folder, aside);
+        const std::wstring away = entry(folder, kept);
         if (ReplaceFileW(old.c_str(), entry(folder, from).c_str(), away.c_str(),
                          REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)) {
             // Should the removal fail, the next save removes the old file as a copy left behind.
