@@ -197,17 +197,15 @@ public:
             return real.cut(file, size);
         });
     }
-    Status reserve(const Descriptor& file, qint64 size) override {
+    Status allocate(const Descriptor& file, const Range& range, bool take) override {
+        if (!take)
+            return stopped ? Status {Failure::Io} : real.allocate(file, range, false);
         return step("reserve", [&] {
-            return real.reserve(file, size);
+            return real.allocate(file, range, true);
         });
     }
     QList<Range> holes(const Descriptor& file, qint64 end) override {
         return stopped ? QList<Range>() : real.holes(file, end);
-    }
-    void giveBack(const Descriptor& file, const Range& hole) override {
-        if (!stopped)
-            real.giveBack(file, hole);
     }
     Status sync(const Descriptor& file) override {
         return step(file.get() == folderHandle ? "syncFolder" : "sync", [&] {

@@ -763,13 +763,14 @@ void rewrite(Target& t, qint64 oldSize, const QByteArray& pending) {
     // leaves the first failure as the one to report.
     const auto giveBack = [&] {
         for (const Range& hole : holes)
-            files.giveBack(file, hole);
+            std::ignore = files.allocate(file, hole, false);
         std::ignore = files.cut(file, oldSize);
         std::ignore = files.sync(file);
     };
     // Room for the new bytes comes first, so that no write below runs out of disk; the file keeps its
     // length until they are written.
-    if (const Status room = files.reserve(file, newSize); !room && room.failure != Failure::Unsupported) {
+    const Status room = files.allocate(file, {0, newSize}, true);
+    if (!room && room.failure != Failure::Unsupported) {
         giveBack();
         fail(t.path, "make room in", room);
     }

@@ -51,7 +51,9 @@ struct FileFacts {
 struct Folder {
     Descriptor handle;
     QString path;
-    bool syncable = true; // a folder that may only be searched cannot be synced
+    // A folder that may only be searched cannot be synced; Windows' need not be, as every name moves
+    // through to the disk.
+    bool syncable = true;
 };
 
 // The longest name a folder takes, in bytes or in UTF-16 units (FAT, exFAT and Windows count those).
@@ -119,12 +121,12 @@ public:
     virtual Status writeAt(const Descriptor& file, qint64 at, const char* data, qint64 size) = 0;
     virtual Status readAt(const Descriptor& file, qint64 at, char* data, qint64 size) = 0;
     virtual Status cut(const Descriptor& file, qint64 size) = 0;
-    // Takes the blocks for the first size bytes without changing the length; NoRoom where the disk or the
-    // user's limit on file sizes has none, Unsupported where the file system cannot.
-    virtual Status reserve(const Descriptor& file, qint64 size) = 0;
-    // The ranges before end that take no blocks, and giving blocks back for one of them.
+    // Takes the blocks for a range that starts at 0 without changing the length: NoRoom where the disk or
+    // the user's limit on file sizes has none, Unsupported where the file system cannot. Or, not taking,
+    // gives the blocks of a hole back.
+    virtual Status allocate(const Descriptor& file, const Range& range, bool take) = 0;
+    // The ranges before end that take no blocks.
     virtual QList<Range> holes(const Descriptor& file, qint64 end) = 0;
-    virtual void giveBack(const Descriptor& file, const Range& hole) = 0;
     // A file's bytes, or a folder's entries, on the disk: Unsupported where the file system cannot sync
     // such a thing, as some cannot a folder.
     virtual Status sync(const Descriptor& file) = 0;

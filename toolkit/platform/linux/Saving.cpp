@@ -295,13 +295,15 @@ public:
         return checked(::ftruncate(fdOf(file), size));
     }
 
-    Status reserve(const Descriptor& file, qint64 size) override {
+    Status allocate(const Descriptor& file, const Range& range, bool take) override {
         // The user's limit on file sizes would stop a write half-way; fallocate does not look at it.
         rlimit limit {};
-        if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-            rlim_t(size) > limit.rlim_cur)
+        if (take && ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+            rlim_t(range.end) > limit.rlim_cur)
             return {Failure::NoRoom, EFBIG};
-        return unsupportedUnless(::fallocate(fdOf(file), FALLOC_FL_KEEP_SIZE, 0, size), {EOPNOTSUPP, ENOSYS});
+        const int mode = take ? FALLOC_FL_KEEP_SIZE : FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE;
+        return unsupportedUnless(::fallocate(fdOf(file), mode, range.start, range.end - range.start),
+                                 {EOPNOTSUPP, ENOSYS});
     }
 
     QList<Range> holes(const Descriptor& file, qint64 end) override {
@@ -318,11 +320,6 @@ public:
             at = found.last().end;
         }
         return found;
-    }
-
-    void giveBack(const Descriptor& file, const Range& hole) override {
-        ::fallocate(fdOf(file), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, hole.start,
-                    hole.end - hole.start);
     }
 
     // EINVAL is how a file system says it cannot sync such a thing.

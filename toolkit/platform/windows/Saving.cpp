@@ -311,7 +311,17 @@ public:
                        SetEndOfFile(handleOf(file)));
     }
 
-    Status reserve(const Descriptor& file, qint64 size) override {
+    // Zeroing a range of a sparse file gives its blocks back.
+    Status allocate(const Descriptor& file, const Range& range, bool take) override {
+        if (!take) {
+            FILE_ZERO_DATA_INFORMATION zero {};
+            zero.FileOffset.QuadPart = range.start;
+            zero.BeyondFinalZero.QuadPart = range.end;
+            DWORD size = 0;
+            return checked(DeviceIoControl(handleOf(file), FSCTL_SET_ZERO_DATA, &zero, sizeof zero, nullptr,
+                                           0, &size, nullptr));
+        }
+        const qint64 size = range.end;
         FileFacts now;
         if (const Status looked = facts(file, now); !looked || size <= now.size)
             return looked;
@@ -358,15 +368,6 @@ public:
         if (at < end)
             found.append({at, end});
         return found;
-    }
-
-    // Zeroing a range of a sparse file gives its blocks back.
-    void giveBack(const Descriptor& file, const Range& hole) override {
-        FILE_ZERO_DATA_INFORMATION zero {};
-        zero.FileOffset.QuadPart = hole.start;
-        zero.BeyondFinalZero.QuadPart = hole.end;
-        DWORD size = 0;
-        DeviceIoControl(handleOf(file), FSCTL_SET_ZERO_DATA, &zero, sizeof zero, nullptr, 0, &size, nullptr);
     }
 
     // A folder is never synced: every name moves with MOVEFILE_WRITE_THROUGH, on the disk once the move
