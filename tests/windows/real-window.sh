@@ -92,6 +92,26 @@ sleep 1
 kill -0 "$pid" 2>/dev/null || fail "the program ended with the session though its end was cancelled"
 
 save_into_new_file
+# A new file over an old one takes the old one's permissions, not more: under Wine, writing back the
+# descriptor Wine reads from them made the file executable for everyone.
+chmod 644 records.txt
+key alt Down Down Down Right Return
+wait_for_dialog "save dialog over records.txt"
+xdotool type --delay 50 "records"
+key Return
+other_window() {
+    local id
+    for id in $(program_windows); do
+        [[ "$id" == "$window" || "$id" == "$dialog" ]] || return 0
+    done
+    return 1
+}
+wait_until other_window || fail "no question whether to replace records.txt"
+sleep 0.5
+key Return
+expect_box_caption " " "message 3 over records.txt"
+key Return
+[[ "$(stat -c %A records.txt)" == "-rw-r--r--" ]] || fail "the replaced file is $(stat -c %A records.txt)"
 
 # Quit, and confirm.
 click 262 499

@@ -127,6 +127,50 @@ Status moveAll(qint64 size, DWORD atEnd, Call call) {
     return ok();
 }
 
+// A file's owner, group and who may do what to it, as GetSecurityInfo gives them.
+constexpr SECURITY_INFORMATION securityParts =
+    OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+struct Security {
+    DWORD error = ERROR_SUCCESS;
+    PSID owner = nullptr;
+    PSID group = nullptr;
+    PACL access = nullptr;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    std::unique_ptr<void, HLOCAL (*)(HLOCAL)> held {nullptr, LocalFree};
+};
+
+Security securityOf(HANDLE file) {
+    Security security;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    security.error = GetSecurityInfo(file, SE_FILE_OBJECT, securityParts, &security.owner, &security.group,
+                                     &security.access, nullptr, &descriptor);
+    if (security.error)
+        return security;
+    security.held.reset(descriptor);
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor, &security.control, &revision);
+    return security;
+}
+
+// The same owner, group and entries in the same order, inherited or not alike.
+bool sameAccess(const Security& one, const Security& other) {
+    const auto sameSid = [](PSID a, PSID b) {
+        return a == b || (a && b && EqualSid(a, b));
+    };
+    const auto bytesInUse = [](PACL acl) {
+        ACL_SIZE_INFORMATION size {};
+        return acl && GetAclInformation(acl, &size, sizeof size, AclSizeInformation) ? size.AclBytesInUse
+                                                                                     : DWORD(0);
+    };
+    const DWORD length = bytesInUse(one.access);
+    return sameSid(one.owner, other.owner) && sameSid(one.group, other.group) &&
+           (one.control & SE_DACL_PROTECTED) == (other.control & SE_DACL_PROTECTED) &&
+           (one.access == nullptr) == (other.access == nullptr) && length == bytesInUse(other.access) &&
+           (length == 0 || std::equal(reinterpret_cast<const char*>(one.access),
+                                      reinterpret_cast<const char*>(one.access) + length,
+                                      reinterpret_cast<const char*>(other.access)));
+}
+
 // Whether this process's user, or the owner it gives the files it makes, owns the file.
 bool ownedByThisUser(HANDLE file) {
     PSID owner = nullptr;
@@ -251,24 +295,19 @@ public:
         basic.LastAccessTime.QuadPart = basic.LastWriteTime.QuadPart = basic.ChangeTime.QuadPart = 0;
         if (!SetFileInformationByHandle(handleOf(copy), FileBasicInfo, &basic, sizeof basic))
             return lastError();
-        PSID owner = nullptr;
-        PSID group = nullptr;
-        PACL access = nullptr;
-        PSECURITY_DESCRIPTOR security = nullptr;
-        const SECURITY_INFORMATION parts =
-            OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
-        if (const DWORD error = GetSecurityInfo(handleOf(old), SE_FILE_OBJECT, parts, &owner, &group, &access,
-                                                nullptr, &security))
-            return failed(error);
-        const std::unique_ptr<void, HLOCAL (*)(HLOCAL)> freed(security, LocalFree);
-        SECURITY_DESCRIPTOR_CONTROL control = 0;
-        DWORD revision = 0;
-        GetSecurityDescriptorControl(security, &control, &revision);
-        const SECURITY_INFORMATION inherit = control & SE_DACL_PROTECTED
+        const Security was = securityOf(handleOf(old));
+        if (was.error)
+            return failed(was.error);
+        // A copy that already has the old file's access is left alone: Wine reads a file's permissions
+        // as a descriptor that lets every reader run it too, and writing that back made the copy
+        // executable for everyone.
+        if (const Security has = securityOf(handleOf(copy)); !has.error && sameAccess(was, has))
+            return ok();
+        const SECURITY_INFORMATION inherit = was.control & SE_DACL_PROTECTED
                                                  ? PROTECTED_DACL_SECURITY_INFORMATION
                                                  : UNPROTECTED_DACL_SECURITY_INFORMATION;
-        return failed(
-            SetSecurityInfo(handleOf(copy), SE_FILE_OBJECT, parts | inherit, owner, group, access, nullptr));
+        return failed(SetSecurityInfo(handleOf(copy), SE_FILE_OBJECT, securityParts | inherit, was.owner,
+                                      was.group, was.access, nullptr));
     }
 
     // Only a lock another handle holds is worth waiting for; a file system without locks (WebDAV, some
