@@ -136,4 +136,19 @@ actual=$(sed -E 's/^Datum: [0-9]{2}\.[0-9]{2}\.[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{
 if wine_reg query 'HKCU\Software\QtProject' >/dev/null 2>&1; then
     fail "the session left Qt's settings in the registry: $(wine_reg query 'HKCU\Software\QtProject' /s)"
 fi
+# Nor does anything of Qt's stay when the program ends, by a crash or a forced logoff, while its file
+# dialog is open: Explorer's dialog is shown without Qt's, which keeps its history in the registry.
+LC_ALL=de_DE.UTF-8 "$here/../../scripts/windows/wine.sh" "$program" 2>>"$work/program.log" &
+pid=$!
+window=$(wait_for_window mensurio.exe 60) || fail "no window at the second start"
+xdotool windowfocus --sync "$window"
+sleep 1
+key alt Down Return
+wait_for_dialog "open dialog"
+"$here/../../scripts/windows/wine.sh" taskkill /f /im mensurio.exe >/dev/null 2>&1 ||
+    fail "the program could not be ended"
+wait "$pid" || true
+if wine_reg query 'HKCU\Software\QtProject' >/dev/null 2>&1; then
+    fail "the program's end with its dialog open left Qt's settings in the registry: $(wine_reg query 'HKCU\Software\QtProject' /s)"
+fi
 echo "1 passed, 0 failed"

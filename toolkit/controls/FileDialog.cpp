@@ -18,7 +18,15 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTreeView>
+#include <QUrl>
 #include <QVariantMap>
+#include <QWindow>
+#include <qpa/qplatformdialoghelper.h>
+#include <qpa/qplatformtheme.h>
+#include <private/qguiapplication_p.h>
+
+#include <memory>
+#include <optional>
 
 namespace toolkit {
 namespace {
@@ -96,6 +104,61 @@ private:
     QVariantMap values_;
 };
 
+QString titleOf(const FileDialogCall& call) {
+    if (!call.title.isEmpty())
+        return call.title;
+    return call.kind == FileDialogKind::Save ? QFileDialog::tr("Save As") : QFileDialog::tr("Open");
+}
+
+// The system's dialog, shown by Qt's helper for it without a QFileDialog around it: that one reads and
+// writes settings every Qt program of the user shares as it opens and closes, and an end of the program
+// in between, a crash or a forced logoff, left them behind. Nothing when the system has no dialog.
+std::optional<FileDialogAnswer> showSystemDialog(const FileDialogCall& call) {
+    QPlatformTheme* theme = QGuiApplicationPrivate::platformTheme();
+    if (!theme || !theme->usePlatformNativeDialog(QPlatformTheme::FileDialog))
+        return std::nullopt;
+    std::unique_ptr<QPlatformDialogHelper> made(
+        theme->createPlatformDialogHelper(QPlatformTheme::FileDialog));
+    auto* helper = qobject_cast<QPlatformFileDialogHelper*>(made.get());
+    if (!helper)
+        return std::nullopt;
+    const QSharedPointer<QFileDialogOptions> options = QFileDialogOptions::create();
+    options->setWindowTitle(titleOf(call));
+    const QStringList filters = qtNameFilters(call.filter);
+    options->setNameFilters(filters);
+    if (!filters.isEmpty())
+        options->setInitiallySelectedNameFilter(filters.first());
+    options->setOption(QFileDialogOptions::HideNameFilterDetails);
+    const QString folder = startFolder(call.initialDirectory);
+    options->setInitialDirectory(QUrl::fromLocalFile(folder));
+    if (call.kind == FileDialogKind::Save) {
+        options->setAcceptMode(QFileDialogOptions::AcceptSave);
+        options->setFileMode(QFileDialogOptions::AnyFile);
+        options->setDefaultSuffix(firstExtension(call.filter));
+        options->setOption(QFileDialogOptions::DontConfirmOverwrite, !call.overwritePrompt);
+    } else {
+        options->setAcceptMode(QFileDialogOptions::AcceptOpen);
+        options->setFileMode(QFileDialogOptions::ExistingFile);
+    }
+    if (!call.fileName.isEmpty())
+        options->setInitiallySelectedFiles(
+            {QUrl::fromLocalFile(QDir(folder).absoluteFilePath(call.fileName))});
+    helper->setOptions(options);
+    bool accepted = false;
+    QObject::connect(helper, &QPlatformDialogHelper::accept, helper, [&accepted] {
+        accepted = true;
+    });
+    QWidget* owner = dialogOwner();
+    QWindow* parent = owner ? owner->window()->windowHandle() : nullptr;
+    if (!helper->show(Qt::Dialog, Qt::ApplicationModal, parent))
+        return std::nullopt;
+    helper->exec();
+    const QList<QUrl> chosen = helper->selectedFiles();
+    if (!accepted || chosen.isEmpty())
+        return FileDialogAnswer {DialogResult::Cancel, {}};
+    return FileDialogAnswer {DialogResult::OK, chosen.first().toLocalFile()};
+}
+
 } // namespace
 
 FileDialogCall FileDialog::call() const {
@@ -125,18 +188,18 @@ DialogResult FileDialog::ShowDialog() {
 }
 
 FileDialogAnswer FileDialog::showReal(const FileDialogCall& call) const {
+    // Elsewhere Qt's own dialog behaves the same on every desktop; the test platform has no other.
+    if (platform::systemFileDialogs()) {
+        if (const std::optional<FileDialogAnswer> answer = showSystemDialog(call))
+            return *answer;
+    }
     const SharedSettingsKept kept;
     QFileDialog dialog(dialogOwner());
-    // Elsewhere Qt's own dialog behaves the same on every desktop; the test platform has no other.
-    dialog.setOption(QFileDialog::DontUseNativeDialog, !platform::systemFileDialogs());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFont(SystemFonts::MessageBoxFont());
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     ringTheFocus(dialog, RingAround::FocusedWidget);
-    if (!call.title.isEmpty())
-        dialog.setWindowTitle(call.title);
-    else
-        dialog.setWindowTitle(call.kind == FileDialogKind::Save ? QFileDialog::tr("Save As")
-                                                                : QFileDialog::tr("Open"));
+    dialog.setWindowTitle(titleOf(call));
     dialog.setNameFilters(qtNameFilters(call.filter));
     dialog.setDirectory(startFolder(call.initialDirectory));
     if (call.kind == FileDialogKind::Save) {
