@@ -60,7 +60,7 @@ const char* nameOf(Failure failure) {
 // The system's primitives, but that the k-th call of one kind fails with an error, or stops the save
 // there: from then on nothing more reaches the disk, as after a kill. A stopped write leaves the first
 // half of its bytes, as a kill in the middle of a large write does.
-class FaultyFiles final : public FilePrimitives {
+class FaultyFiles : public FilePrimitives {
 public:
     QString kind;
     int when = 0;
@@ -341,6 +341,47 @@ private:
 };
 
 QByteArray contentOf(const QString& path) { return QFile::exists(path) ? bytesOf(path) : QByteArray(); }
+
+#ifdef Q_OS_WIN
+// A share's root, \\server\share\, which Wine cannot give, stood in for by a folder: the paths under the
+// root with its slash, short or long (\\?\UNC\server\share\), name the folder's files, and the system
+// names the files by the short form, as Windows does. Anything else under the share, its root without the
+// slash among them, reaches the system as it is.
+class SharedRootFiles final : public FaultyFiles {
+public:
+    explicit SharedRootFiles(const QString& folder) : folder_(folder + '/') {}
+    QStringList foldersOpened;
+
+    Status open(const QString& path, Opening how, Descriptor& file, FileFacts& facts) override {
+        return FaultyFiles::open(inFolder(path), how, file, facts);
+    }
+    Status pathOf(const Descriptor& file, QString& path) override {
+        const Status found = FaultyFiles::pathOf(file, path);
+        if (path.startsWith(folder_, Qt::CaseInsensitive))
+            path = "//server/share/" + path.mid(folder_.size());
+        return found;
+    }
+    Status openFolder(const QString& path, Folder& folder) override {
+        foldersOpened << path;
+        return FaultyFiles::openFolder(inFolder(path), folder);
+    }
+    Status factsOf(const QString& path, FileFacts& facts) override {
+        return FaultyFiles::factsOf(inFolder(path), facts);
+    }
+
+private:
+    QString inFolder(const QString& path) const {
+        const QString plain = QDir::fromNativeSeparators(path);
+        for (const QString root : {"//server/share/", "//?/UNC/server/share/"}) {
+            if (plain.startsWith(root, Qt::CaseInsensitive))
+                return folder_ + plain.mid(root.size());
+        }
+        return path;
+    }
+
+    QString folder_;
+};
+#endif
 
 } // namespace
 
@@ -810,6 +851,32 @@ private slots:
         QCOMPARE(files.folderReads, 0);
         QCOMPARE(files.calls.value("openLeftCopy"), 0);
         QCOMPARE(filesIn(place.folder()).size(), 401);
+    }
+#endif
+
+#ifdef Q_OS_WIN
+    // A file at a share's root, as \\server\share\ or as the long form \\?\UNC\server\share\, is saved
+    // into that root: its folder keeps the slash, without which a share's root is no folder at all.
+    void aRecordGoesIntoTheRootOfAShare_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("root");
+        for (const char* root : {"//server/share", R"(\\server\share)", R"(\\?\UNC\server\share)"}) {
+            for (const int kind : {0, 1, 2, 3})
+                QTest::addRow("%s at %s", kinds[kind].name, root) << kind << QString(root);
+        }
+    }
+
+    void aRecordGoesIntoTheRootOfAShare() {
+        QFETCH(int, kind);
+        QFETCH(QString, root);
+        const Kind& k = kinds[kind];
+        Place place(k);
+        SharedRootFiles files(place.folder());
+        QVERIFY(save(root + (root.contains('\\') ? "\\" : "/") + "records.txt", k, files));
+        QCOMPARE(contentOf(place.path()), afterSaving(k, k.old));
+        QCOMPARE(filesIn(place.folder()), QStringList {"records.txt"});
+        for (const QString& folder : files.foldersOpened)
+            QVERIFY2(folder.endsWith('/'), qPrintable(folder));
     }
 #endif
 };
