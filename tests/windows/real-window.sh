@@ -138,7 +138,9 @@ if wine_reg query 'HKCU\Software\QtProject' >/dev/null 2>&1; then
 fi
 # Nor does anything of Qt's stay when the program ends, by a crash or a forced logoff, while its file
 # dialog is open: Explorer's dialog is shown without Qt's, which keeps its history in the registry.
-LC_ALL=de_DE.UTF-8 "$here/../../scripts/windows/wine.sh" "$program" 2>>"$work/program.log" &
+# Wine's trace of the files it opens shows that Qt reads nothing from the folder Windows' Qt was built
+# into, which the program file still names and which on Windows lies on the current drive.
+LC_ALL=de_DE.UTF-8 WINEDEBUG=+file "$here/../../scripts/windows/wine.sh" "$program" 2>"$work/files.log" &
 pid=$!
 window=$(wait_for_window mensurio.exe 60) || fail "no window at the second start"
 xdotool windowfocus --sync "$window"
@@ -150,5 +152,11 @@ wait_for_dialog "open dialog"
 wait "$pid" || true
 if wine_reg query 'HKCU\Software\QtProject' >/dev/null 2>&1; then
     fail "the program's end with its dialog open left Qt's settings in the registry: $(wine_reg query 'HKCU\Software\QtProject' /s)"
+fi
+built_into=$(grep -ao 'qt_prfxpath=[[:print:]]*' "$program" | head -n 1 | cut -d= -f2)
+[[ -n "$built_into" ]] || fail "the program file names no folder of Qt's"
+grep -q 'CreateFileW' "$work/files.log" || fail "Wine traced no file the program opened"
+if grep -F "${built_into##*/}" "$work/files.log" >"$work/read-there.log"; then
+    fail "Qt looked into $built_into: $(grep -o 'CreateFileW L"[^"]*"' "$work/read-there.log" | sort -u | head -n 5)"
 fi
 echo "1 passed, 0 failed"
