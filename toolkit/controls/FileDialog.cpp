@@ -188,7 +188,8 @@ DialogResult FileDialog::ShowDialog() {
 }
 
 FileDialogAnswer FileDialog::showReal(const FileDialogCall& call) const {
-    // Elsewhere Qt's own dialog behaves the same on every desktop; the test platform has no other.
+    // Windows' own dialog where the system has one; elsewhere Qt's own dialog behaves the same on every
+    // desktop, and the test platform has no other.
     if (platform::systemFileDialogs()) {
         if (const std::optional<FileDialogAnswer> answer = showSystemDialog(call))
             return *answer;
