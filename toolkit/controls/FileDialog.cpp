@@ -21,9 +21,11 @@
 #include <QUrl>
 #include <QVariantMap>
 #include <QWindow>
+#ifdef MENSURIO_SYSTEM_DIALOG_HELPER
 #include <qpa/qplatformdialoghelper.h>
 #include <qpa/qplatformtheme.h>
 #include <private/qguiapplication_p.h>
+#endif
 
 #include <memory>
 #include <optional>
@@ -114,6 +116,7 @@ QString titleOf(const FileDialogCall& call) {
 // writes settings every Qt program of the user shares as it opens and closes, and an end of the program
 // in between, a crash or a forced logoff, left them behind. Nothing when the system has no dialog.
 std::optional<FileDialogAnswer> showSystemDialog(const FileDialogCall& call) {
+#ifdef MENSURIO_SYSTEM_DIALOG_HELPER
     QPlatformTheme* theme = QGuiApplicationPrivate::platformTheme();
     if (!theme || !theme->usePlatformNativeDialog(QPlatformTheme::FileDialog))
         return std::nullopt;
@@ -157,6 +160,10 @@ std::optional<FileDialogAnswer> showSystemDialog(const FileDialogCall& call) {
     if (!accepted || chosen.isEmpty())
         return FileDialogAnswer {DialogResult::Cancel, {}};
     return FileDialogAnswer {DialogResult::OK, chosen.first().toLocalFile()};
+#else
+    (void)call;
+    return std::nullopt;
+#endif
 }
 
 } // namespace
