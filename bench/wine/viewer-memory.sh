@@ -17,7 +17,7 @@ program=$build/mensurio_wine_viewer_memory.exe
 runs=${MENSURIO_BENCH_ROUNDS:-3}
 bound=1
 
-: >"${work:=$(mktemp)}"
+work=$(mktemp)
 trap 'rm -f "$work"' EXIT
 for ((i = 0; i < runs; ++i)); do
     QT_QPA_PLATFORM=offscreen "$here/scripts/windows/wine.sh" "$program" 2>/dev/null >>"$work" || {
