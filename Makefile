@@ -63,8 +63,8 @@ test-unstable:
 # The Windows program and its installer in build-windows/, cross-built; the first run also builds Windows'
 # Qt, once, into a cache outside the clone. On a host other than Debian 12 both are built in a Debian 12
 # root, in this tree. windows-test runs the tests under Debian 12's Wine 8, as CI does; windows-test-trixie
-# runs them under Debian 13's Wine 10 in a fresh Debian 13 root; windows-bench measures start-up under
-# Wine.
+# runs them under Debian 13's Wine 10 in a fresh Debian 13 root; windows-bench measures start-up and the
+# viewer's memory under Wine.
 windows:
 	scripts/windows/build.sh $(WINDOWS_PRESET)
 

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QImage>
 #include <QProcess>
@@ -24,11 +25,13 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <sstream>
 #include <tuple>
@@ -83,6 +86,20 @@ double readAndDecode(const QString& path) {
     return elapsed;
 }
 
+// The calling thread's time on a core so far.
+double threadMilliseconds() {
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// The process's time on the cores so far, all its threads together.
+double processMilliseconds() {
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 struct Viewer {
     Answers answers;
     MyForm form;
@@ -116,7 +133,7 @@ struct Viewer {
     void openWhole(const QString& path) {
         open(path);
         const auto start = std::chrono::steady_clock::now();
-        while (view->reading()) {
+        while (p.textBoxDateiInhalt.reading()) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
             if (millisecondsSince(start) > 600000) {
                 std::fprintf(stderr, "the viewer never finished reading %s\n", qPrintable(path));
@@ -131,7 +148,7 @@ struct Viewer {
         const auto start = std::chrono::steady_clock::now();
         open(path);
         double longest = millisecondsSince(start);
-        while (view->reading()) {
+        while (p.textBoxDateiInhalt.reading()) {
             const auto before = std::chrono::steady_clock::now();
             QCoreApplication::processEvents();
             longest = std::max(longest, millisecondsSince(before));
@@ -160,6 +177,14 @@ struct Viewer {
         change();
         waitForPaint(watch);
         return millisecondsSince(start);
+    }
+
+    // The same frame as the window's thread spent it on a core: where the frame is this thread's work
+    // alone, with nothing to wait for, the rest of its time is other programs' turns on the cores.
+    double frameOnCore(const std::function<void()>& change) {
+        const double start = threadMilliseconds();
+        frame(change);
+        return threadMilliseconds() - start;
     }
 
     // The slowest frame while the scroll bar's handle is dragged from one end to the other.
@@ -399,13 +424,13 @@ QList<Row> measureStallingRead(const Settings& settings, Viewer& viewer) {
             std::tie(unnamed, contrast) = progressLook(viewer.view);
         double slowest = 0;
         const auto start = std::chrono::steady_clock::now();
-        while (millisecondsSince(start) < 1000 && viewer.view->reading()) {
+        while (millisecondsSince(start) < 1000 && viewer.p.textBoxDateiInhalt.reading()) {
             slowest = std::max(slowest, viewer.frame([&viewer] {
                 viewer.press(Qt::Key_PageDown, {});
             }));
             QTest::qWait(10);
         }
-        worst.push_back(viewer.view->reading() ? slowest : 1000);
+        worst.push_back(viewer.p.textBoxDateiInhalt.reading() ? slowest : 1000);
         viewer.close();
     }
     // The file system unmounts itself once its input ends, also where fusermount has no /etc/mtab to read.
@@ -427,8 +452,8 @@ QList<Row> measureStallingRead(const Settings& settings, Viewer& viewer) {
 
 // Another program (xclip) pastes the selection of all of a 200 MB file, in a child process on the X
 // server, where the selection is: the slowest frame while it does, PageDown by PageDown, against a frame
-// at 60 Hz and what one of Qt's parts of a selection takes the server (oneIncrement), and the memory it
-// takes the window, against 20 MiB.
+// at 60 Hz and the slowest of as many of Qt's parts as the server takes in meanwhile (slowestIncrement),
+// each run against its own; and the memory it takes the window, against 20 MiB.
 QList<Row> measurePaste(const Settings& settings, const QString& programs, const QTemporaryDir& folder) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
@@ -436,7 +461,7 @@ QList<Row> measurePaste(const Settings& settings, const QString& programs, const
             environment.emplace_back(*entry);
     }
     environment.emplace_back("QT_QPA_PLATFORM=xcb");
-    std::vector<double> worst, held, increment;
+    std::vector<double> worst, held, increment, ratios;
     for (int run = 0; run < std::min(settings.runs, 3); ++run) {
         const Child child = runChild(
             programs + "/mensurio_bench",
@@ -452,10 +477,11 @@ QList<Row> measurePaste(const Settings& settings, const QString& programs, const
         worst.push_back(frame);
         held.push_back(memory);
         increment.push_back(part);
+        ratios.push_back(frame / (frameBudget + part));
     }
     return {
         {"viewer, worst frame while another program pastes 200 MB", median(worst),
-         frameBudget + median(increment), "ms", 1, "a frame and Qt's 16 MiB part"},
+         frameBudget + median(increment), "ms", 1, "a frame and the slowest 16 MiB part", median(ratios)},
         {"viewer, memory while another program pastes 200 MB", median(held), 20, "MiB", 1, "20 MiB"},
     };
 }
@@ -500,16 +526,23 @@ QList<Row> measureScripts(const Settings& settings, Viewer& viewer, const QTempo
         const QString path = folder.filePath("script.txt");
         writeRepeated(path, script.line, std::max<qint64>(4 << 20, 400 * script.line.size()));
         viewer.openWhole(path);
-        std::vector<double> worst;
+        std::vector<double> worst, worstWall;
         for (int run = 0; run < settings.runs; ++run) {
             viewer.press(Qt::Key_Home, Qt::ControlModifier);
             double slowest = 0;
-            for (int page = 0; page < 8; ++page)
-                slowest = std::max(slowest, viewer.frame([&viewer] {
+            double slowestWall = 0;
+            for (int page = 0; page < 8; ++page) {
+                const auto start = std::chrono::steady_clock::now();
+                slowest = std::max(slowest, viewer.frameOnCore([&viewer] {
                     viewer.press(Qt::Key_PageDown, {});
                 }));
+                slowestWall = std::max(slowestWall, millisecondsSince(start));
+            }
             worst.push_back(slowest);
+            worstWall.push_back(slowestWall);
         }
+        std::fprintf(stderr, "PageDown, %s: on core %.2f ms, wall %.2f ms\n", qPrintable(script.name),
+                     median(worst), median(worstWall));
         viewer.close();
         rows.append({"viewer, worst PageDown frame, " + script.name, median(worst),
                      script.halfAFrame ? frameBudget / 2 : frameBudget, "ms", 1,
@@ -523,8 +556,10 @@ QList<Row> measureScripts(const Settings& settings, Viewer& viewer, const QTempo
 // What one part of a large selection takes the X server to take in, in ms. Qt hands a selection to another
 // program in parts as large as the server takes in one request, 16 MiB with BIG-REQUESTS, each written on
 // the window's thread, which waits while the server reads it: a frame in which a part goes takes that
-// long more, however little the program does.
-double oneIncrement() {
+// long more, however little the program does. Times parts as many as the selection of bytes takes, and
+// gives the slowest: the paste's slowest frame is as much exposed to other programs' turns on the cores.
+// -1 without a server.
+double slowestIncrement(qint64 bytes) {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
@@ -535,19 +570,19 @@ double oneIncrement() {
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 3, 3, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
     // As Qt reckons its part: the largest request less the 24 bytes of a property change.
-    const uint32_t bytes = xcb_get_maximum_request_length(connection) * 4 - 24;
-    const std::vector<char> part(bytes, 'x');
+    const uint32_t partBytes = xcb_get_maximum_request_length(connection) * 4 - 24;
+    const std::vector<char> part(partBytes, 'x');
     std::vector<double> times;
-    for (int run = 0; run < 5; ++run) {
+    for (qint64 sent = 0; sent < bytes; sent += partBytes) {
         const auto start = std::chrono::steady_clock::now();
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_CUT_BUFFER0, XCB_ATOM_STRING,
-                            8, bytes, part.data());
+                            8, partBytes, part.data());
         std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
         times.push_back(millisecondsSince(start));
     }
     xcb_destroy_window(connection, window);
     xcb_disconnect(connection);
-    return median(times);
+    return *std::max_element(times.begin(), times.end());
 }
 
 int pasteFromViewer(int argc, char* argv[]) {
@@ -560,6 +595,10 @@ int pasteFromViewer(int argc, char* argv[]) {
     Viewer viewer;
     viewer.openWhole(QString::fromLocal8Bit(argv[2]));
     viewer.press(Qt::Key_A, Qt::ControlModifier);
+    // The server's parts are timed half just before and half just after the paste, so that they take the
+    // same load from other programs as the paste's frames do.
+    const qint64 selected = QFileInfo(QString::fromLocal8Bit(argv[2])).size();
+    const double partBefore = slowestIncrement(selected / 2);
     QProcess paste;
     paste.setStandardOutputFile(QProcess::nullDevice());
     const double before = residentMiB();
@@ -576,7 +615,10 @@ int pasteFromViewer(int argc, char* argv[]) {
     }
     if (paste.exitStatus() != QProcess::NormalExit || paste.exitCode() != 0)
         return 1;
-    std::printf("%f %f %f\n", slowest, peak - before, oneIncrement());
+    const double partAfter = slowestIncrement(selected - selected / 2);
+    if (partBefore < 0 || partAfter < 0)
+        return 1;
+    std::printf("%f %f %f\n", slowest, peak - before, std::max(partBefore, partAfter));
     return 0;
 }
 
@@ -623,15 +665,25 @@ QList<Row> measureViewer(const Settings& settings, const QString& programs) {
         readAndDecode(path);
         viewer.open(path);
         viewer.close();
-        std::vector<double> floor, shown;
+        // Each round times both, in turn first, so that another program's load falls on the two alike;
+        // the ratio is the median of the rounds' own.
+        std::vector<double> floor, shown, ratios, shownOnCores;
         for (int run = 0; run < settings.runs; ++run) {
-            floor.push_back(readAndDecode(path));
+            if (run % 2 == 0)
+                floor.push_back(readAndDecode(path));
+            const double onCores = processMilliseconds();
             shown.push_back(viewer.open(path));
+            shownOnCores.push_back(processMilliseconds() - onCores);
             viewer.close();
+            if (run % 2 == 1)
+                floor.push_back(readAndDecode(path));
+            ratios.push_back(shown.back() / floor.back());
         }
+        std::fprintf(stderr, "first screen, %d MB: %.2f ms, %.2f ms of it on the cores\n", megabytes,
+                     median(shown), median(shownOnCores));
         const QString size = QString("%1 MB").arg(megabytes);
         rows.append({"viewer, first screen of " + size + " of records", median(shown), median(floor), "ms", 3,
-                     "reading and decoding"});
+                     "reading and decoding", median(ratios)});
         if (megabytes == 10)
             perMegabyte10 = median(shown) / 10;
         if (megabytes == 50) {

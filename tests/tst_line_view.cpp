@@ -304,7 +304,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, plain);
         Viewer v(bytes);
-        QCOMPARE(v.view->toPlainText(), plain);
+        QCOMPARE(v.box.Text(), plain);
         v.press("Ctrl+A");
         QCOMPARE(v.copied(), plain);
         // Stepping back over the last line character by character reads every character whole.
@@ -485,7 +485,7 @@ private slots:
         Viewer v(bytes);
         QAccessibleTextInterface* reader = QAccessible::queryAccessibleInterface(v.view)->textInterface();
         QVERIFY(reader);
-        QCOMPARE(reader->characterCount(), v.view->toPlainText().size());
+        QCOMPARE(reader->characterCount(), v.box.Text().size());
         const auto kind = QAccessible::TextBoundaryType(boundary);
         int from = 0;
         int to = 0;
@@ -515,7 +515,7 @@ private slots:
         QFETCH(int, offset);
         Viewer v("short\r\n" + QByteArray(3'000'000, 'x') + grinning + "\r\nlast");
         QAccessibleTextInterface* reader = QAccessible::queryAccessibleInterface(v.view)->textInterface();
-        const QString plain = v.view->toPlainText();
+        const QString plain = v.box.Text();
         QCOMPARE(reader->characterCount(), plain.size());
         int from = 0;
         int to = reader->characterCount();
@@ -588,7 +588,7 @@ private slots:
         Viewer v("short\r\n" + QByteArray(3'000'000, 'x') + grinning + "\r\nlast");
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(v.view);
         QAccessibleTextInterface* reader = accessible->textInterface();
-        const QString plain = v.view->toPlainText();
+        const QString plain = v.box.Text();
         QCOMPARE(reader->characterCount(), plain.size());
         int from = first;
         int to = second;
@@ -740,7 +740,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::bad_alloc, v.view->setUtf8(many));
         failingFrom = 0;
         QCOMPARE(v.view->lineCount(), 1);
-        QCOMPARE(v.view->toPlainText(), QString());
+        QCOMPARE(v.box.Text(), QString());
         QCOMPARE(v.view->verticalScrollBar()->maximum(), 0);
         v.press("Ctrl+End, Ctrl+A");
         QCOMPARE(v.copied(), nothingCopied);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows program and its installer, build-windows/mensurio.exe and
 # build-windows/Mensurio-<version>-x64.msi, building Windows' Qt first if the cache lacks it; with `test`
-# also runs their tests under Wine, with `bench` measures start-up under Wine (bench/wine/startup.sh).
+# also runs their tests under Wine, with `bench` measures start-up and the viewer's memory under Wine
+# (bench/wine/startup.sh and viewer-memory.sh).
 # Usage: build.sh [PRESET] [test | bench], PRESET windows (default) or windows-ci.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -34,5 +35,11 @@ cmake --preset "$preset" "${fresh[@]}"
 cmake --build --preset "$preset"
 case ${2:-} in
 test) ctest --preset "$preset" ;;
-bench) bench/wine/startup.sh build-windows ;;
+bench)
+    # Both tables, whichever misses.
+    status=0
+    bench/wine/startup.sh build-windows || status=$?
+    bench/wine/viewer-memory.sh build-windows || status=$?
+    exit "$status"
+    ;;
 esac

@@ -25,6 +25,7 @@
 #include <QStyleHints>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <climits>
@@ -90,6 +91,11 @@ QWidget* makeTextViewer() { return new LineView; }
 void LineView::clear() {
     LineIndex old = forgetText();
     setUtf8(QByteArray());
+    // Qt paints large areas on the threads of its global pool, which stay idle for 30 s after, each with
+    // the stack it used, about 1 MiB under Wine: they go with the text. Where the pool is at work, they
+    // are left to it. While the program ends there is no pool.
+    if (QThreadPool* pool = QThreadPool::globalInstance())
+        pool->waitForDone(0);
     if (old.bytes().size() < letGoAside) {
         old = LineIndex();
         platform::giveBackFreedMemory();
