@@ -7,6 +7,7 @@
 #include "toolkit/controls/Form.h"
 #include "toolkit/controls/ScreenFit.h"
 #include "toolkit/platform/Process.h"
+#include "toolkit/platform/Window.h"
 
 #include <QApplication>
 #include <QIconEngine>
@@ -229,6 +230,7 @@ bool askToContinue(const QString& description) {
     box.setEscapeButton(keepGoing);
     ringTheFocus(box, RingAround::FocusedWidget);
     fitDialog(box);
+    platform::giveKeysBackAfter(box);
     box.exec();
     return box.clickedButton() != quit;
 }

@@ -4,6 +4,7 @@
 #include "toolkit/controls/Application.h"
 #include "toolkit/controls/FocusRing.h"
 #include "toolkit/controls/ScreenFit.h"
+#include "toolkit/controls/UnshownFocus.h"
 #include "toolkit/platform/Files.h"
 #include "toolkit/platform/Process.h"
 #include "toolkit/platform/Window.h"
@@ -202,6 +203,8 @@ FileDialogAnswer FileDialog::showReal(const FileDialogCall& call) const {
             return *answer;
     }
     const SharedSettingsKept kept;
+    // Qt gives its sidebar the focus while it builds the dialog, before the name field has it.
+    std::optional<UnshownFocusUnheard> building(std::in_place);
     QFileDialog dialog(dialogOwner());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFont(SystemFonts::MessageBoxFont());
@@ -231,6 +234,7 @@ FileDialogAnswer FileDialog::showReal(const FileDialogCall& call) const {
                 popup->hide();
         }
     });
+    platform::giveKeysBackAfter(dialog);
     // Qt gives the columns after the name fixed widths that cut a type or a size off in the middle
     // ("Ver…nis", "24 …tes"); they take the width of what they show, and the name the rest.
     if (auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
@@ -241,6 +245,7 @@ FileDialogAnswer FileDialog::showReal(const FileDialogCall& call) const {
             header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     }
     fitDialog(dialog);
+    building.reset();
     // Qt's dialog never changes the process's working directory, so RestoreDirectory holds either way.
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {DialogResult::Cancel, {}};

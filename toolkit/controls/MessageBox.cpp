@@ -60,6 +60,7 @@ DialogResult MessageBox::Show(const QString& text, const QString& caption, Messa
     platform::keepEmptyCaptionEmpty(box);
     ringTheFocus(box, RingAround::FocusedWidget);
     fitDialog(box);
+    platform::giveKeysBackAfter(box);
     box.exec();
     return box.clickedButton() == ok ? DialogResult::OK : DialogResult::Cancel;
 }

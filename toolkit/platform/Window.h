@@ -1,5 +1,6 @@
 #pragma once
 
+class QDialog;
 class QMargins;
 class QRect;
 class QScreen;
@@ -22,6 +23,11 @@ void offerNoResizeOrMaximize(QWidget& window);
 // window manager's on X11, Qt's own decoration on Wayland, the system's on Windows. Called just before
 // the window shows, once its flags and hints are set; none where nothing frames the window.
 QMargins desktopFrame(QWidget& window);
+
+// Called before a dialog shows: once it closes, the window it belongs to has the keyboard again. A window
+// manager gives it back; without one, on X11, the keyboard stays on the root window, where no key reaches
+// the program and nothing activates it again, and the window takes it back itself.
+void giveKeysBackAfter(QDialog& dialog);
 
 // The part of the screen that the program's windows may take, without the desktop's panels.
 QRect availableArea(const QScreen& screen);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMargins>
 #include <QRect>
@@ -65,6 +66,12 @@ std::vector<std::uint32_t> property(xcb_connection_t* connection, xcb_window_t w
         return {};
     const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
     return std::vector<std::uint32_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
+}
+
+// Whether a window manager runs: one that follows the desktop's conventions lists them on the root window.
+bool windowManagerRuns(xcb_connection_t* connection) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    return !property(connection, root, atomNamed(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM).empty();
 }
 
 bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
@@ -164,6 +171,17 @@ QMargins desktopFrame(QWidget& window) {
         QThread::msleep(5);
     }
     return frameOfShownWindows();
+}
+
+void giveKeysBackAfter(QDialog& dialog) {
+    // Qt hides the dialog before it says that it finished; without a window manager Qt gives the window
+    // the keyboard itself when asked to activate it.
+    QObject::connect(&dialog, &QDialog::finished, &dialog, [&dialog] {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        QWidget* owner = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
+        if (owner && owner->isVisible() && x11 && x11->connection() && !windowManagerRuns(x11->connection()))
+            owner->activateWindow();
+    });
 }
 
 QRect availableArea(const QScreen& screen) {

@@ -50,6 +50,9 @@ QMargins desktopFrame(QWidget& window) {
     return window.windowHandle() ? window.windowHandle()->frameMargins() : QMargins();
 }
 
+// Windows itself activates the owner of a dialog that closes.
+void giveKeysBackAfter(QDialog&) {}
+
 QRect availableArea(const QScreen& screen) { return screen.availableGeometry(); }
 
 bool systemFileDialogs() { return true; }

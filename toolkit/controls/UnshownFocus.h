@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QAccessible>
+
+namespace toolkit {
+
+// While one lives, a screen reader hears of no focus going to a control whose window is not shown: Qt
+// tells it so while it builds a dialog, as when its file dialog marks the place it opens in, and the
+// reader would announce a control the user never reaches before the dialog even shows. Everything else
+// goes on to the accessibility handler there was before.
+class UnshownFocusUnheard {
+public:
+    UnshownFocusUnheard();
+    UnshownFocusUnheard(const UnshownFocusUnheard&) = delete;
+    UnshownFocusUnheard& operator=(const UnshownFocusUnheard&) = delete;
+    ~UnshownFocusUnheard();
+
+private:
+    static void hear(QAccessibleEvent* event);
+
+    // Qt's handler takes no context, so the one there was before is kept where the filter finds it.
+    static inline QAccessible::UpdateHandler previous_ = nullptr;
+    static inline int living_ = 0;
+};
+
+} // namespace toolkit
