@@ -64,12 +64,21 @@ focused_objects() { accessible | awk -F'|' '$3 ~ /(^|,)focused(,|$)/ { print $1 
 # Whether the objects that report the focus are exactly these.
 focus_is() { [[ "$(focused_objects)" == "$1" ]]; }
 
-# A screen reader listening, as Orca does: after a path typed into the open dialog and Enter, the window
-# is active again and the viewer's text has the focus, announced, every time; Escape gives it back.
+# A screen reader listening, as Orca does: the open dialog's first focus and its one focused object are
+# its name field; after a path typed into it and Enter, the window is active again and the viewer's text
+# has the focus, announced, every time; Escape gives it back.
 echo "Zeile" >"$work/a.txt"
 start_program "the screen reader"
 timeout 300 /usr/bin/python3 -u - >"$work/events" 2>/dev/null <<'PYTHON' &
 import pyatspi
+
+
+# The window an object lies in: the frame or dialog above it.
+def window_of(node):
+    while node is not None and node.getRole() not in (pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG,
+                                                      pyatspi.ROLE_FILE_CHOOSER, pyatspi.ROLE_ALERT):
+        node = node.parent
+    return node.name if node is not None else ""
 
 
 def heard(event):
@@ -78,7 +87,7 @@ def heard(event):
     if event.type.startswith("window:"):
         print(f"{event.type}|{event.source.name}", flush=True)
     elif event.detail1 == 1:
-        print(f"focus|{event.source.getRoleName()}|{event.source.name}", flush=True)
+        print(f"focus|{event.source.getRoleName()}|{event.source.name}|{window_of(event.source)}", flush=True)
 
 
 pyatspi.Registry.registerEventListener(heard, "object:state-changed:focused", "window:activate",
@@ -92,6 +101,11 @@ for run in 1 2 3; do
     key alt Down Return
     dialog=""
     wait_for_dialog "open dialog $run"
+    wait_until focus_is "text|Dateiname:;" ||
+        fail "run $run: the open dialog's name field is not the one focused object: $(focused_objects)"
+    first=$(tail -n +$((heard + 1)) "$work/events" | grep '^focus|.*|Datei Öffnen$' | head -n 1)
+    check "run $run: the open dialog's first focus went to its name field: $first" is "$first" \
+        "focus|text|Dateiname:|Datei Öffnen"
     xdotool type --delay 40 "$work/a.txt"
     key Return
     wait_until_closed "$dialog"
@@ -102,7 +116,7 @@ for run in 1 2 3; do
     check "run $run: the window was activated again after the dialog: $events" contains "$after" \
         "window:activate|Mensurio;"
     last=$(tail -n +$((heard + 1)) "$work/events" | grep '^focus|' | tail -n 1)
-    check "run $run: the viewer's text was announced last: $last" is "$last" "focus|text|Dateiinhalt"
+    check "run $run: the viewer's text was announced last: $last" is "$last" "focus|text|Dateiinhalt|Mensurio"
     key Escape
     wait_until focus_is "push button|BEENDEN;" ||
         fail "run $run: Escape did not give the focus back: $(focused_objects)"

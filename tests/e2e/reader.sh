@@ -2,8 +2,9 @@
 # The real program under a real X server with a desktop's accessibility bus, showing a file of 200 MB as a
 # user and a screen reader meet it: the file is read in the background without a busy cursor, the focus
 # goes into the text, a screen reader that asks for the whole text, or sends offsets and points at the
-# ends of an int, gets a bounded part of it and finds the program on the bus afterwards, and Escape closes
-# the viewer and gives the focus back to where it was.
+# ends of an int, gets a bounded part of it and finds the program on the bus afterwards, Escape closes
+# the viewer and gives the focus back to where it was, and with no window manager the window takes the
+# keys back after each dialog.
 # Usage: reader.sh path/to/mensurio
 set -euo pipefail
 
@@ -137,8 +138,9 @@ wait_until viewer_shows || fail "the viewer did not open"
 sleep 0.5
 kill "$watch"
 wait "$watch" 2>/dev/null || true
-# Xvfb has no window manager to give the window the keyboard back when the dialog closes.
-xdotool windowfocus --sync "$window"
+# Xvfb runs no window manager to give the window the keyboard back when the dialog closes: the window
+# takes it back itself.
+wait_until focused_on "$window" || fail "the window did not get the keys back after the open dialog"
 sleep 0.3
 after=$(cursors 0.2 | tail -n 1)
 seen=$(grep -v -x -F -e "$before" -e "$after" "$work/cursors" || true)
@@ -190,5 +192,14 @@ wait_until viewer_closed || fail "Escape did not close the viewer"
 sleep 0.3
 focusAfter=$(focused)
 [[ "$focusAfter" == "$focusBefore" ]] || fail "the focus went to $focusAfter, not back to $focusBefore"
+
+# A message box, message 5 from BEENDEN, gives the window the keys back too, with the pointer away from
+# it, where the X server would hand the keys to no window of the program.
+click 262 499
+dialog=""
+wait_for_dialog "message 5"
+xdotool mousemove 1000 750
+key Escape
+wait_until focused_on "$window" || fail "the window did not get the keys back after message 5"
 echo "no busy cursor, a screen reader read a 186 MB file with any offsets and kept the program on the bus," \
-    "and Escape gave the focus back to $focusBefore"
+    "Escape gave the focus back to $focusBefore, and the window took the keys back after each dialog"
