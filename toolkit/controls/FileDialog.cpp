@@ -10,6 +10,7 @@
 #include "toolkit/platform/Window.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -245,6 +246,8 @@ FileDialogAnswer FileDialog::showReal(const FileDialogCall& call) const {
             header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     }
     fitDialog(dialog);
+    for (QComboBox* list : dialog.findChildren<QComboBox*>())
+        keepClosedListUnfocused(*list);
     building.reset();
     // Qt's dialog never changes the process's working directory, so RestoreDirectory holds either way.
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

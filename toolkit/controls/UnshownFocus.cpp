@@ -1,5 +1,10 @@
 #include "toolkit/controls/UnshownFocus.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QEvent>
+#include <QItemSelectionModel>
+#include <QObject>
 #include <QWidget>
 
 namespace toolkit {
@@ -29,6 +34,40 @@ void UnshownFocusUnheard::hear(QAccessibleEvent* event) {
     QAccessible::installUpdateHandler(nullptr);
     QAccessible::updateAccessibility(event);
     QAccessible::installUpdateHandler(&UnshownFocusUnheard::hear);
+}
+
+namespace {
+
+// Takes the closed list's view off its entry when the list closes.
+class ClosedListUnfocused : public QObject {
+public:
+    explicit ClosedListUnfocused(QComboBox& list) : QObject(&list), list_(list) {}
+
+    void unfocus() const {
+        QAbstractItemView* view = list_.view();
+        if (!view->isVisible() && view->selectionModel() && view->selectionModel()->currentIndex().isValid())
+            view->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide)
+            unfocus();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QComboBox& list_;
+};
+
+} // namespace
+
+void keepClosedListUnfocused(QComboBox& list) {
+    auto* unfocused = new ClosedListUnfocused(list);
+    list.view()->window()->installEventFilter(unfocused);
+    // The program's own choices move the view too, and a user's pick after the list has closed.
+    QObject::connect(&list, &QComboBox::currentIndexChanged, unfocused, &ClosedListUnfocused::unfocus);
+    unfocused->unfocus();
 }
 
 } // namespace toolkit

@@ -2,6 +2,8 @@
 
 #include <QAccessible>
 
+class QComboBox;
+
 namespace toolkit {
 
 // While one lives, a screen reader hears of no focus going to a control whose window is not shown: Qt
@@ -22,5 +24,10 @@ private:
     static inline QAccessible::UpdateHandler previous_ = nullptr;
     static inline int living_ = 0;
 };
+
+// Qt 6.8 has the entry a closed drop-down list stands on report the focus beside the control that holds
+// it, and a screen reader finds more than one focused object; the closed list stands on no entry, and
+// the list still shows its choice and opens on it.
+void keepClosedListUnfocused(QComboBox& list);
 
 } // namespace toolkit
