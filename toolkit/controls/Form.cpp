@@ -14,6 +14,7 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QIcon>
+#include <QMargins>
 #include <QPixmap>
 #include <QRawFont>
 #include <QScreen>
@@ -248,8 +249,8 @@ void Form::scalePlaces(double x, double y) {
     window_->setFixedSize(scaled(QRect(QPoint(), window_->size())).size());
 }
 
-void Form::fitToScreen() {
-    const double fit = fittingScale(window_->size(), roomOnScreen(*window_));
+void Form::fitToScreen(const QMargins& frame) {
+    const double fit = fittingScale(window_->size(), roomOnScreen(*window_, frame));
     if (fit >= 1)
         return;
     // A window at a scale the screen has no room for is drawn at the largest that fits, everything in
@@ -307,15 +308,16 @@ void Form::Show() {
     if (first) {
         placed_ = true;
         // Centred on the screen the window opens on, its frame whole on the screen's available area.
-        fitToScreen();
+        const QMargins frame = platform::desktopFrame(*window_);
+        fitToScreen(frame);
         const QRect available = platform::availableArea(*window_->screen());
-        placeOnScreen(*window_, available.center());
+        placeOnScreen(*window_, available.center(), frame);
     }
     window_->show();
     // On Wayland Qt draws the window's decoration itself and knows it only once the window shows; a
     // window it leaves without room is fitted again before it is first drawn.
     if (first)
-        fitToScreen();
+        fitToScreen(platform::desktopFrame(*window_));
 }
 
 void Form::Close() { window_->close(); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 class QColor;
+class QMargins;
 class QString;
 class QWidget;
 
@@ -65,7 +66,7 @@ private:
     void orderTabStops();
     void coverControlsBehind();
     void scalePlaces(double x, double y);
-    void fitToScreen();
+    void fitToScreen(const QMargins& frame);
     void focusFirstTabStop();
 
     std::unique_ptr<Window> window_;

@@ -43,8 +43,7 @@ void scaleFonts(QWidget& window, double scale) {
 
 } // namespace
 
-QSize roomOnScreen(QWidget& window) {
-    const QMargins frame = platform::desktopFrame(window);
+QSize roomOnScreen(QWidget& window, const QMargins& frame) {
     const QRect available = platform::availableArea(screenOf(window));
     return {available.width() - frame.left() - frame.right(),
             available.height() - frame.top() - frame.bottom()};
@@ -66,8 +65,7 @@ double drawnScale(const QWidget* widget) {
     return scale.isValid() ? scale.toDouble() : 1;
 }
 
-void placeOnScreen(QWidget& window, QPoint centre) {
-    const QMargins frame = platform::desktopFrame(window);
+void placeOnScreen(QWidget& window, QPoint centre, const QMargins& frame) {
     const QRect available = platform::availableArea(screenOf(window));
     QRect framed(QPoint(), window.size().grownBy(frame));
     framed.moveCenter(centre);
@@ -82,7 +80,7 @@ void placeOnScreen(QWidget& window, QPoint centre) {
 }
 
 void fitDialog(QDialog& dialog) {
-    const QSize room = roomOnScreen(dialog);
+    const QSize room = roomOnScreen(dialog, platform::desktopFrame(dialog));
     double scale = drawnScale(&dialog);
     // Qt lays a dialog out in whole pixels, so its smallest size follows a smaller font only roughly.
     for (int attempt = 0; attempt < 4; ++attempt) {

@@ -1,6 +1,7 @@
 #pragma once
 
 class QDialog;
+class QMargins;
 class QPoint;
 class QRect;
 class QSize;
@@ -13,8 +14,9 @@ namespace toolkit {
 // its fonts, its places and what the style draws for it, such as the radio buttons' circles.
 
 // The room the screen the window shows on has for the window's contents: the screen's available area
-// less the frame the desktop puts around the window. Called just before the window shows.
-QSize roomOnScreen(QWidget& window);
+// less the frame the desktop puts around the window (platform::desktopFrame, asked for once before the
+// window shows, since on X11 the question is a round trip to the window manager).
+QSize roomOnScreen(QWidget& window, const QMargins& frame);
 
 // The scale, at most 1, at which contents of the size given fit the room.
 double fittingScale(QSize contents, QSize room);
@@ -23,9 +25,9 @@ double fittingScale(QSize contents, QSize room);
 void setDrawnScale(QWidget& window, double scale);
 double drawnScale(const QWidget* widget);
 
-// Moves the window so that its frame is centred on the point, and then in whole onto the available area
-// of the screen it shows on.
-void placeOnScreen(QWidget& window, QPoint centre);
+// Moves the window so that its frame, the one given, is centred on the point, and then in whole onto the
+// available area of the screen it shows on.
+void placeOnScreen(QWidget& window, QPoint centre, const QMargins& frame);
 
 // A dialog laid out by Qt, fitted before it shows: no larger than the room, and drawn at a smaller scale
 // where even its smallest layout is larger.

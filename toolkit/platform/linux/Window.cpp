@@ -18,6 +18,7 @@
 #include <cstring>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -68,10 +69,37 @@ std::vector<std::uint32_t> property(xcb_connection_t* connection, xcb_window_t w
     return std::vector<std::uint32_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
 }
 
-// Whether a window manager runs: one that follows the desktop's conventions lists them on the root window.
-bool windowManagerRuns(xcb_connection_t* connection) {
+// The atoms that the questions to the window manager name, interned once, all in one round trip: they
+// stay the same while the X server runs, and each question is asked as a window is about to show.
+struct DesktopAtoms {
+    xcb_atom_t supported = XCB_ATOM_NONE;
+    xcb_atom_t requestFrameExtents = XCB_ATOM_NONE;
+    xcb_atom_t frameExtents = XCB_ATOM_NONE;
+};
+
+const DesktopAtoms& desktopAtoms(xcb_connection_t* connection) {
+    static const DesktopAtoms atoms = [connection] {
+        constexpr const char* names[] = {"_NET_SUPPORTED", "_NET_REQUEST_FRAME_EXTENTS",
+                                         "_NET_FRAME_EXTENTS"};
+        xcb_intern_atom_cookie_t cookies[std::size(names)];
+        for (std::size_t i = 0; i < std::size(names); ++i)
+            cookies[i] = xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(names[i])), names[i]);
+        xcb_atom_t found[std::size(names)];
+        for (std::size_t i = 0; i < std::size(names); ++i) {
+            const Owned<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookies[i], nullptr),
+                                                       &std::free);
+            found[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        }
+        return DesktopAtoms {found[0], found[1], found[2]};
+    }();
+    return atoms;
+}
+
+// What the window manager supports, which one that follows the desktop's conventions lists on the root
+// window; nothing where none runs.
+std::vector<std::uint32_t> windowManagerSupport(xcb_connection_t* connection) {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    return !property(connection, root, atomNamed(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM).empty();
+    return property(connection, root, desktopAtoms(connection).supported, XCB_ATOM_ATOM);
 }
 
 bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
@@ -140,10 +168,9 @@ QMargins desktopFrame(QWidget& window) {
     // the window as it is now: asked on the root window, it writes the frame into _NET_FRAME_EXTENTS.
     xcb_connection_t* connection = x11->connection();
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const xcb_atom_t supportedAtom = atomNamed(connection, "_NET_SUPPORTED");
-    const xcb_atom_t request = atomNamed(connection, "_NET_REQUEST_FRAME_EXTENTS");
-    const xcb_atom_t extentsAtom = atomNamed(connection, "_NET_FRAME_EXTENTS");
-    const std::vector<std::uint32_t> supported = property(connection, root, supportedAtom, XCB_ATOM_ATOM);
+    const xcb_atom_t request = desktopAtoms(connection).requestFrameExtents;
+    const xcb_atom_t extentsAtom = desktopAtoms(connection).frameExtents;
+    const std::vector<std::uint32_t> supported = windowManagerSupport(connection);
     if (supported.empty())
         return {}; // no window manager, no frame
     if (std::find(supported.begin(), supported.end(), request) == supported.end())
@@ -158,8 +185,9 @@ QMargins desktopFrame(QWidget& window) {
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(connection);
-    // The window manager answers within a few milliseconds; one that does not gets a guess.
-    for (int i = 0; i < 50; ++i) {
+    // The window manager answers within a millisecond or two, which start-up waits for; one that does not
+    // answer within a quarter of a second gets a guess.
+    for (int i = 0; i < 250; ++i) {
         const std::vector<std::uint32_t> extents = property(connection, id, extentsAtom, XCB_ATOM_CARDINAL);
         if (extents.size() == 4) {
             const double ratio = handle->devicePixelRatio();
@@ -168,7 +196,7 @@ QMargins desktopFrame(QWidget& window) {
             };
             return {logical(extents[0]), logical(extents[2]), logical(extents[1]), logical(extents[3])};
         }
-        QThread::msleep(5);
+        QThread::msleep(1);
     }
     return frameOfShownWindows();
 }
@@ -179,7 +207,8 @@ void giveKeysBackAfter(QDialog& dialog) {
     QObject::connect(&dialog, &QDialog::finished, &dialog, [&dialog] {
         auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         QWidget* owner = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
-        if (owner && owner->isVisible() && x11 && x11->connection() && !windowManagerRuns(x11->connection()))
+        if (owner && owner->isVisible() && x11 && x11->connection() &&
+            windowManagerSupport(x11->connection()).empty())
             owner->activateWindow();
     });
 }
