@@ -47,14 +47,22 @@ configure=(
 # source is unpacked into, a new one each time, into every program: the folder is mapped away, so that
 # the same source and compiler give the same Qt, and the program the same bytes, on every machine.
 path_map='-ffile-prefix-map=@WORK@=.'
+# QtCore keeps the folder Qt is configured for (its prefix) as a string, which every program carries. That
+# folder is the same one wherever the cache lies and whoever builds, so the program is the same bytes from
+# any cache; Qt is installed there through DESTDIR and moved into the cache, from where its CMake package
+# files, which find Qt relative to themselves, serve the build. Nothing lies in that folder on any
+# machine, and the program never reads from it: its embedded qt.conf points Qt's folders elsewhere.
+built_for=/opt/mensurio/qt-windows-$qt_version
 toolchain=$root/cmake/windows-toolchain.cmake
 compiler=$(x86_64-w64-mingw32-g++-posix -dumpfullversion)
-key=$(printf '%s\n' "$source_version" "$compiler" "${configure[@]}" "$path_map" | cat - "$toolchain" | sha256sum)
+key=$(printf '%s\n' "$source_version" "$compiler" "${configure[@]}" "$path_map" "$built_for" |
+    cat - "$toolchain" | sha256sum)
 prefix=$cache_root/qt-windows-$qt_version-${key:0:12}
 
 mkdir -p "$cache_root"
-# Two builds at once would fight over the same folders; the second waits and then finds the first's Qt.
-exec 9>"$cache_root/.qt-windows.lock"
+# Two builds of the same Qt at once would fight over its folder; the second waits and then finds the
+# first's Qt. A build of another Qt has a folder of its own and does not wait.
+exec 9>"$cache_root/.qt-windows-${key:0:12}.lock"
 flock 9
 # The stamp is written last, so a build that was cut short is done again.
 stamp=$prefix/.installed
@@ -92,12 +100,13 @@ source_dir=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*')
 
 start=$SECONDS
 cmake -S "$source_dir" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_INSTALL_PREFIX="$prefix" "${configure[@]}" \
+    -DCMAKE_INSTALL_PREFIX="$built_for" "${configure[@]}" \
     -DCMAKE_C_FLAGS="${path_map/@WORK@/$work}" -DCMAKE_CXX_FLAGS="${path_map/@WORK@/$work}" >&2
 echo "Configured in $((SECONDS - start)) s" >&2
 cmake --build "$work/build" --parallel "$jobs" >&2
 echo "Built in $((SECONDS - start)) s" >&2
+DESTDIR=$work/installed cmake --install "$work/build" >&2
 rm -rf "$prefix"
-cmake --install "$work/build" >&2
+mv "$work/installed$built_for" "$prefix"
 touch "$stamp"
 echo "$prefix"
