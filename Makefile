@@ -26,7 +26,7 @@ format format-check: PURPOSES = format
 CMAKE_ARGS ?=
 
 .PHONY: all deps configure build run test bench package windows windows-test windows-test-trixie \
-	windows-bench format format-check clean test-trixie test-unstable
+	windows-bench windows-same-bytes windows-same-bytes-new-qt format format-check clean test-trixie test-unstable
 
 all: build
 
@@ -64,7 +64,9 @@ test-unstable:
 # Qt, once, into a cache outside the clone. On a host other than Debian 12 both are built in a Debian 12
 # root, in this tree. windows-test runs the tests under Debian 12's Wine 8, as CI does; windows-test-trixie
 # runs them under Debian 13's Wine 10 in a fresh Debian 13 root; windows-bench measures start-up and the
-# viewer's memory under Wine.
+# viewer's memory under Wine. windows-same-bytes builds the program file and the installer a second time,
+# from another folder with another cache and as another user, and compares the bytes;
+# windows-same-bytes-new-qt builds Windows' Qt anew for that second build too.
 windows:
 	scripts/windows/build.sh $(WINDOWS_PRESET)
 
@@ -76,6 +78,12 @@ windows-test-trixie: windows
 
 windows-bench:
 	scripts/windows/build.sh $(WINDOWS_PRESET) bench
+
+windows-same-bytes:
+	scripts/windows/same-bytes.sh $(WINDOWS_PRESET)
+
+windows-same-bytes-new-qt:
+	scripts/windows/same-bytes.sh $(WINDOWS_PRESET) --new-qt
 
 format: deps
 	@scripts/format.sh
