@@ -50,8 +50,8 @@ path_map='-ffile-prefix-map=@WORK@=.'
 # QtCore keeps the folder Qt is configured for (its prefix) as a string, which every program carries. That
 # folder is the same one wherever the cache lies and whoever builds, so the program is the same bytes from
 # any cache; Qt is installed there through DESTDIR and moved into the cache, from where its CMake package
-# files, which find Qt relative to themselves, serve the build. Nothing lies in that folder on any
-# machine, and the program never reads from it: its embedded qt.conf points Qt's folders elsewhere.
+# files, which find Qt relative to themselves, serve the build. Nothing is ever put in that folder, and the
+# program never reads from it: its embedded qt.conf points Qt's folders elsewhere.
 built_for=/opt/mensurio/qt-windows-$qt_version
 toolchain=$root/cmake/windows-toolchain.cmake
 compiler=$(x86_64-w64-mingw32-g++-posix -dumpfullversion)
