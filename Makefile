@@ -26,7 +26,8 @@ format format-check: PURPOSES = format
 CMAKE_ARGS ?=
 
 .PHONY: all deps configure build run test bench package windows windows-test windows-test-trixie \
-	windows-bench windows-same-bytes windows-same-bytes-new-qt format format-check clean test-trixie test-unstable
+	windows-bench windows-same-bytes windows-same-bytes-new-qt format format-check clean test-trixie \
+	test-unstable
 
 all: build
 

@@ -30,7 +30,8 @@ if [[ $release != 12.* ]]; then
     echo "same-bytes.sh: this system is Debian $release; building in a Debian 12 (bookworm) root" >&2
     passed=(SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH")
     [[ -z "${MENSURIO_JOBS:-}" ]] || passed+=(MENSURIO_JOBS="$MENSURIO_JOBS")
-    exec scripts/debian-root.sh --in-place --cache bookworm env "${passed[@]}" scripts/windows/same-bytes.sh "$@"
+    exec scripts/debian-root.sh --in-place --cache bookworm env "${passed[@]}" \
+        scripts/windows/same-bytes.sh "$@"
 fi
 
 scripts/windows/build.sh "$preset"
@@ -89,7 +90,8 @@ status=0
 for program in build-windows/mensurio.exe "$sources/build-windows/mensurio.exe"; do
     for folder in "$PWD" "$sources" "$cache_root" "$place/cache"; do
         if grep -qaF "$folder" "$program"; then
-            echo "same-bytes.sh: $program names $folder: $(strings -a "$program" | grep -F "$folder" | head -n 1)" >&2
+            named=$(strings -a "$program" | grep -F "$folder" | head -n 1)
+            echo "same-bytes.sh: $program names $folder: $named" >&2
             status=1
         fi
     done
