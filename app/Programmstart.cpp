@@ -1,6 +1,6 @@
 #include "app/Programmstart.h"
 
-#include "toolkit/base/Drawing.h"
+#include "toolkit/base/Fonts.h"
 #include "toolkit/controls/Application.h"
 #include "toolkit/platform/Fonts.h"
 #include "toolkit/platform/Process.h"

@@ -1,6 +1,6 @@
 #include "window/MyForm.h"
 
-#include "toolkit/base/Drawing.h"
+#include "toolkit/base/Fonts.h"
 #include "toolkit/io/StreamReader.h"
 #include "toolkit/io/UserFile.h"
 

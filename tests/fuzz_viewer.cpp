@@ -5,7 +5,7 @@
 //
 //   MENSURIO_FUZZ_SECONDS  how long it runs (10 by default)
 //   MENSURIO_FUZZ_SEED     the seed of a run to replay (a new one by default, printed at the start)
-#include "toolkit/base/Drawing.h"
+#include "toolkit/base/Fonts.h"
 #include "toolkit/controls/TextBox.h"
 #include "toolkit/io/UserFile.h"
 #include "toolkit/viewer/LineView.h"

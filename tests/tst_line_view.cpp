@@ -1,6 +1,7 @@
 #include "support/Files.h"
 #include "support/Resident.h"
 #include "toolkit/base/Drawing.h"
+#include "toolkit/base/Fonts.h"
 #include "toolkit/controls/TextBox.h"
 #include "toolkit/viewer/LineView.h"
 

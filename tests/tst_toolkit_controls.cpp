@@ -1,6 +1,7 @@
 #include "support/ScriptedResponder.h"
 #include "toolkit/base/Drawing.h"
 #include "toolkit/base/Exceptions.h"
+#include "toolkit/base/Fonts.h"
 #include "toolkit/controls/Button.h"
 #include "toolkit/controls/ComboBox.h"
 #include "toolkit/controls/Form.h"

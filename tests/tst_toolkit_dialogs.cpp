@@ -1,6 +1,6 @@
 #include "support/Files.h"
 #include "support/Keyboard.h"
-#include "toolkit/base/Drawing.h"
+#include "toolkit/base/Fonts.h"
 #include "toolkit/controls/Application.h"
 #include "toolkit/controls/FileDialog.h"
 #include "toolkit/controls/MessageBox.h"

@@ -1,6 +1,8 @@
 #include "window/MyForm.h"
 
 #include "toolkit/base/Drawing.h"
+#include "toolkit/base/Fonts.h"
+#include "toolkit/controls/ComponentResourceManager.h"
 
 #include <QWidget>
 

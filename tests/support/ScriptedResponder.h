@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/base/DialogResult.h"
+#include "toolkit/controls/DialogResponder.h"
 
 #include <QList>
 #include <QString>

@@ -1,5 +1,6 @@
 #include "toolkit/controls/Button.h"
 
+#include "toolkit/controls/EventLoop.h"
 #include "toolkit/controls/Picture.h"
 
 #include <QEnterEvent>

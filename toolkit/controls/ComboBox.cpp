@@ -2,6 +2,7 @@
 
 #include "toolkit/base/Exceptions.h"
 #include "toolkit/base/SpokenText.h"
+#include "toolkit/controls/EventLoop.h"
 
 #include <QAbstractItemView>
 #include <QAbstractListModel>

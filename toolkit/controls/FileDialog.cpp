@@ -1,12 +1,14 @@
 #include "toolkit/controls/FileDialog.h"
 
-#include "toolkit/base/Drawing.h"
+#include "toolkit/base/Fonts.h"
 #include "toolkit/controls/Application.h"
+#include "toolkit/controls/DialogResponder.h"
 #include "toolkit/controls/FocusRing.h"
 #include "toolkit/controls/ScreenFit.h"
 #include "toolkit/controls/UnshownFocus.h"
 #include "toolkit/platform/Files.h"
-#include "toolkit/platform/Process.h"
+#include "toolkit/platform/QtFiles.h"
+#include "toolkit/platform/SystemFileDialog.h"
 #include "toolkit/platform/Window.h"
 
 #include <QApplication>
@@ -20,14 +22,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTreeView>
-#include <QUrl>
 #include <QVariantMap>
-#include <QWindow>
-#ifdef MENSURIO_SYSTEM_DIALOG_HELPER
-#include <qpa/qplatformdialoghelper.h>
-#include <qpa/qplatformtheme.h>
-#include <private/qguiapplication_p.h>
-#endif
 
 #include <memory>
 #include <optional>
@@ -114,58 +109,18 @@ QString titleOf(const FileDialogCall& call) {
     return call.kind == FileDialogKind::Save ? QFileDialog::tr("Save As") : QFileDialog::tr("Open");
 }
 
-// The system's dialog, shown by Qt's helper for it without a QFileDialog around it: that one reads and
-// writes settings every Qt program of the user shares as it opens and closes, and an end of the program
-// in between, a crash or a forced logoff, left them behind. Nothing when the system has no dialog.
+// The system's dialog, asked as Qt's own is; nothing when the system cannot show it.
 std::optional<FileDialogAnswer> showSystemDialog(const FileDialogCall& call) {
-#ifdef MENSURIO_SYSTEM_DIALOG_HELPER
-    QPlatformTheme* theme = QGuiApplicationPrivate::platformTheme();
-    if (!theme || !theme->usePlatformNativeDialog(QPlatformTheme::FileDialog))
-        return std::nullopt;
-    std::unique_ptr<QPlatformDialogHelper> made(
-        theme->createPlatformDialogHelper(QPlatformTheme::FileDialog));
-    auto* helper = qobject_cast<QPlatformFileDialogHelper*>(made.get());
-    if (!helper)
-        return std::nullopt;
-    const QSharedPointer<QFileDialogOptions> options = QFileDialogOptions::create();
-    options->setWindowTitle(titleOf(call));
-    const QStringList filters = qtNameFilters(call.filter);
-    options->setNameFilters(filters);
-    if (!filters.isEmpty())
-        options->setInitiallySelectedNameFilter(filters.first());
-    options->setOption(QFileDialogOptions::HideNameFilterDetails);
-    const QString folder = startFolder(call.initialDirectory);
-    options->setInitialDirectory(QUrl::fromLocalFile(folder));
-    if (call.kind == FileDialogKind::Save) {
-        options->setAcceptMode(QFileDialogOptions::AcceptSave);
-        options->setFileMode(QFileDialogOptions::AnyFile);
-        options->setDefaultSuffix(firstExtension(call.filter));
-        options->setOption(QFileDialogOptions::DontConfirmOverwrite, !call.overwritePrompt);
-    } else {
-        options->setAcceptMode(QFileDialogOptions::AcceptOpen);
-        options->setFileMode(QFileDialogOptions::ExistingFile);
-    }
+    platform::SystemFileDialogCall asked;
+    asked.kind = call.kind;
+    asked.title = titleOf(call);
+    asked.nameFilters = qtNameFilters(call.filter);
+    asked.folder = startFolder(call.initialDirectory);
+    asked.defaultSuffix = firstExtension(call.filter);
+    asked.overwritePrompt = call.overwritePrompt;
     if (!call.fileName.isEmpty())
-        options->setInitiallySelectedFiles(
-            {QUrl::fromLocalFile(QDir(folder).absoluteFilePath(call.fileName))});
-    helper->setOptions(options);
-    bool accepted = false;
-    QObject::connect(helper, &QPlatformDialogHelper::accept, helper, [&accepted] {
-        accepted = true;
-    });
-    QWidget* owner = dialogOwner();
-    QWindow* parent = owner ? owner->window()->windowHandle() : nullptr;
-    if (!helper->show(Qt::Dialog, Qt::ApplicationModal, parent))
-        return std::nullopt;
-    helper->exec();
-    const QList<QUrl> chosen = helper->selectedFiles();
-    if (!accepted || chosen.isEmpty())
-        return FileDialogAnswer {DialogResult::Cancel, {}};
-    return FileDialogAnswer {DialogResult::OK, chosen.first().toLocalFile()};
-#else
-    (void)call;
-    return std::nullopt;
-#endif
+        asked.fileName = QDir(asked.folder).absoluteFilePath(call.fileName);
+    return platform::showSystemFileDialog(asked, dialogOwner());
 }
 
 } // namespace

@@ -1,16 +1,17 @@
 #include "toolkit/controls/FocusRing.h"
 
-#include "toolkit/base/Drawing.h"
-
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusFrame>
 #include <QMenuBar>
 #include <QPainter>
+#include <QRegion>
 
 namespace toolkit {
 namespace {
+
+constexpr int focusRingWidth = 2;
 
 // Once a key was pressed in the program, a dialog opened afterwards rings its focus at once.
 bool keyboardUsed = false;
@@ -71,5 +72,30 @@ private:
 } // namespace
 
 void ringTheFocus(QWidget& window, RingAround around) { new FocusRing(&window, around); }
+
+void drawFocusRing(QPainter& painter, const QRect& rect) {
+    const QRegion ring = QRegion(rect) - QRegion(rect.adjusted(focusRingWidth, focusRingWidth,
+                                                               -focusRingWidth, -focusRingWidth));
+    painter.save();
+    painter.setClipRegion(ring, Qt::IntersectClip);
+    painter.fillRect(rect, Qt::black);
+    painter.restore();
+}
+
+// The ring lies around the focused control and in front of its neighbours; it has no mask, so that it may
+// lie on the control's own border where the control meets the window's edge.
+std::optional<int> focusRingMetric(QStyle::PixelMetric metric) {
+    if (metric == QStyle::PM_FocusFrameHMargin || metric == QStyle::PM_FocusFrameVMargin)
+        return focusRingWidth;
+    return std::nullopt;
+}
+
+std::optional<int> focusRingHint(QStyle::StyleHint hint) {
+    if (hint == QStyle::SH_FocusFrame_AboveWidget)
+        return 1;
+    if (hint == QStyle::SH_FocusFrame_Mask)
+        return 0;
+    return std::nullopt;
+}
 
 } // namespace toolkit

@@ -1,31 +1,25 @@
 #include "toolkit/controls/Form.h"
 
-#include "toolkit/base/Drawing.h"
 #include "toolkit/controls/Control.h"
+#include "toolkit/controls/EventLoop.h"
 #include "toolkit/controls/FocusRing.h"
 #include "toolkit/controls/Picture.h"
 #include "toolkit/controls/ScreenFit.h"
+#include "toolkit/controls/SessionEnd.h"
 #include "toolkit/platform/Window.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QApplication>
 #include <QCloseEvent>
-#include <QFontMetrics>
-#include <QFontMetricsF>
 #include <QIcon>
 #include <QMargins>
 #include <QPixmap>
-#include <QRawFont>
 #include <QScreen>
-#include <QSessionManager>
 #include <QShowEvent>
-#include <QSizeF>
 #include <QWidget>
 
 #include <algorithm>
 #include <iterator>
-#include <cmath>
 
 namespace toolkit {
 namespace {
@@ -59,26 +53,6 @@ private:
     }
 };
 
-// A font measured as the window's design measured its own: the alphabet's average width, and the line's
-// height in whole pixels, from the ascent and descent the font gives for Windows' text metrics, each
-// rounded. Neither the font's average-width entry nor its fractional line height serves: on some fonts
-// they disagree with the glyphs. A font without those metrics falls back to Qt's whole pixels.
-QSizeF designMeasure(const QFont& font) {
-    const QString alphabet = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
-    const double width = QFontMetricsF(font).horizontalAdvance(alphabet) / double(alphabet.size());
-    const QRawFont raw = QRawFont::fromFont(font);
-    const QByteArray os2 = raw.fontTable("OS/2");
-    if (!raw.isValid() || os2.size() < 78 || raw.unitsPerEm() <= 0) {
-        const QFontMetrics metrics(font);
-        return {width, double(metrics.ascent() + metrics.descent())};
-    }
-    const auto unsigned16 = [&os2](int offset) {
-        return int(quint8(os2[offset])) << 8 | int(quint8(os2[offset + 1]));
-    };
-    const double scale = raw.pixelSize() / raw.unitsPerEm();
-    return {width, double(std::lround(unsigned16(74) * scale) + std::lround(unsigned16(76) * scale))};
-}
-
 } // namespace
 
 class Form::Window : public QWidget {
@@ -88,21 +62,14 @@ public:
     explicit Window(Form& owner) : owner_(owner) {
         ringTheFocus(*this, RingAround::WindowControl);
         installAccessibleFactory(accessibleAs<Window, WindowAccessible>);
-        // The desktop's session asks before it ends (Windows' WM_QUERYENDSESSION, the X11 session
-        // manager), while it can still be cancelled: the closing handler's questions come then, and a
-        // cancelled close cancels the session's end. The close that follows asks nothing more.
-        QObject::connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
-            if (isHidden() || !manager.allowsInteraction())
-                return;
-            // On X11 release() tells the session manager that the user let the session end, which a desktop
-            // takes as the answer; Qt ends a cancelled interaction itself, and says it was cancelled.
-            if (askToClose()) {
+        askBeforeSessionEnds(
+            *this,
+            [this] {
+                return askToClose();
+            },
+            [this] {
                 sessionEnding_ = true;
-                manager.release();
-            } else {
-                manager.cancel();
-            }
-        });
+            });
     }
 
 protected:
@@ -211,64 +178,6 @@ void Form::setMaximizeBox(bool maximizeBox) {
         flags |= Qt::WindowMaximizeButtonHint;
     window_->setWindowFlags(flags);
     maximizeBox_ = maximizeBox;
-}
-
-void Form::setAutoScaleDimensions(QSize dimensions) { autoScaleDimensions_ = dimensions; }
-
-QSize Form::measuredFontDimensions() const {
-    // The design font, or the face that stands in for it at the same sizes, measures as the reference
-    // dimensions on every system, so the window keeps its size there whatever the font's tables say;
-    // another font measures in proportion to it. Halves round to even, as the design's toolkit rounds.
-    const QFont designFont = DefaultFont();
-    // The design font itself, as the window has it at start, needs no measuring.
-    if (window_->font() == designFont)
-        return autoScaleDimensions_;
-    const QSizeF design = designMeasure(designFont);
-    const QSizeF font = designMeasure(window_->font());
-    if (design.isEmpty())
-        return autoScaleDimensions_;
-    return {int(std::nearbyint(autoScaleDimensions_.width() * font.width() / design.width())),
-            int(std::nearbyint(autoScaleDimensions_.height() * font.height() / design.height()))};
-}
-
-void Form::PerformAutoScale() {
-    const QSize measured = measuredFontDimensions();
-    if (measured == autoScaleDimensions_ || autoScaleDimensions_.isEmpty())
-        return;
-    scalePlaces(double(measured.width()) / autoScaleDimensions_.width(),
-                double(measured.height()) / autoScaleDimensions_.height());
-}
-
-void Form::scalePlaces(double x, double y) {
-    const auto scaled = [x, y](const QRect& r) {
-        return QRect(int(std::lround(r.x() * x)), int(std::lround(r.y() * y)),
-                     int(std::lround(r.width() * x)), int(std::lround(r.height() * y)));
-    };
-    for (Control* control : Controls.controls_)
-        control->widget()->setGeometry(scaled(control->widget()->geometry()));
-    window_->setFixedSize(scaled(QRect(QPoint(), window_->size())).size());
-}
-
-void Form::fitToScreen(const QMargins& frame) {
-    const double fit = fittingScale(window_->size(), roomOnScreen(*window_, frame));
-    if (fit >= 1)
-        return;
-    // A window at a scale the screen has no room for is drawn at the largest that fits, everything in
-    // the same proportions, so that no control lies off the screen where Tab would still reach it.
-    for (Control* control : Controls.controls_) {
-        QWidget* widget = control->widget();
-        control->fontScale_ *= fit;
-        if (widget->testAttribute(Qt::WA_SetFont)) {
-            QFont font = widget->font();
-            font.setPointSizeF(font.pointSizeF() * fit);
-            widget->setFont(font);
-        }
-    }
-    QFont font = window_->font();
-    font.setPointSizeF(font.pointSizeF() * fit);
-    window_->setFont(font);
-    setDrawnScale(*window_, drawnScale(window_.get()) * fit);
-    scalePlaces(fit, fit);
 }
 
 std::vector<Control*> Form::tabStops() const {

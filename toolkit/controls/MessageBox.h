@@ -12,4 +12,8 @@ public:
                              MessageBoxIcon icon);
 };
 
+// The toolkit's report of a failure that escaped a handler, answered by the responder where one is
+// installed: true when the user keeps working, false when the user quits.
+bool askToContinue(const QString& description);
+
 } // namespace toolkit

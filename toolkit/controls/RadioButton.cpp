@@ -1,6 +1,7 @@
 #include "toolkit/controls/RadioButton.h"
 
 #include "toolkit/base/SpokenText.h"
+#include "toolkit/controls/EventLoop.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

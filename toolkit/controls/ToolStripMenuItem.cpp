@@ -2,6 +2,7 @@
 
 #include "toolkit/base/SpokenText.h"
 #include "toolkit/controls/Control.h"
+#include "toolkit/controls/EventLoop.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>

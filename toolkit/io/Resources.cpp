@@ -10,11 +10,11 @@ const QString manifestRoot = QStringLiteral(":/manifest/");
 
 std::map<QString, std::optional<QByteArray>> replaced;
 
-bool isPlainName(const QString& name) {
+} // namespace
+
+bool isPlainResourceName(const QString& name) {
     return !name.isEmpty() && !name.contains('/') && name != "." && name != "..";
 }
-
-} // namespace
 
 Assembly* Assembly::GetExecutingAssembly() {
     static Assembly program;
@@ -22,7 +22,7 @@ Assembly* Assembly::GetExecutingAssembly() {
 }
 
 std::unique_ptr<Stream> Assembly::GetManifestResourceStream(const QString& name) const {
-    if (!isPlainName(name))
+    if (!isPlainResourceName(name))
         return nullptr;
     if (const auto found = replaced.find(name); found != replaced.end())
         return found->second ? std::make_unique<Stream>(*found->second) : nullptr;
@@ -35,12 +35,6 @@ std::unique_ptr<Stream> Assembly::GetManifestResourceStream(const QString& name)
 
 void Assembly::replaceForTesting(std::map<QString, std::optional<QByteArray>> replacements) {
     replaced = std::move(replacements);
-}
-
-Picture ComponentResourceManager::GetObject(const QString& key) const {
-    if (!isPlainName(key))
-        return {};
-    return Picture(":/" + typeName_ + ".resources/" + key);
 }
 
 } // namespace toolkit

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "toolkit/controls/Picture.h"
-
 #include <QByteArray>
 #include <QString>
 
@@ -33,15 +31,7 @@ public:
     static void replaceForTesting(std::map<QString, std::optional<QByteArray>> replacements);
 };
 
-// The window's pictures and icon, found by key in its resource set.
-class ComponentResourceManager {
-public:
-    explicit ComponentResourceManager(const QString& typeName) : typeName_(typeName) {}
-    // A null picture when the set holds nothing under the key.
-    Picture GetObject(const QString& key) const;
-
-private:
-    QString typeName_;
-};
+// A name is one file name, never a path into other resources; upper and lower case differ.
+bool isPlainResourceName(const QString& name);
 
 } // namespace toolkit

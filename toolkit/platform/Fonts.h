@@ -9,4 +9,11 @@ namespace toolkit::platform {
 // face that stands in for it in the same sizes. Needs the application.
 QStringList drawnFontFamilies(const QStringList& families);
 
+// Reads the desktop's font configuration on a second thread while QApplication starts, which is the
+// slowest single step before the window shows; on X11 the window then shows about a tenth sooner (see
+// docs/performance.md). Does nothing where the system has no such configuration.
+void startReadingFontConfiguration();
+// Had the window asked for a font before the configuration is read, Qt would read it a second time.
+void waitForFontConfiguration();
+
 } // namespace toolkit::platform

@@ -15,4 +15,8 @@ QStringList drawnFontFamilies(const QStringList& families) {
     return drawn;
 }
 
+// Windows has no font configuration to read: Qt asks the system for the fonts it needs when it needs them.
+void startReadingFontConfiguration() {}
+void waitForFontConfiguration() {}
+
 } // namespace toolkit::platform
