@@ -6,6 +6,8 @@
 
 #include <QAbstractButton>
 
+#include <array>
+
 using namespace toolkit;
 
 void MyForm::dateiÖffnenToolStripMenuItem_Click_1(Object*, EventArgs&) {
@@ -14,13 +16,13 @@ void MyForm::dateiÖffnenToolStripMenuItem_Click_1(Object*, EventArgs&) {
 }
 
 void MyForm::oeffnenDatei() {
-    static const char* const titel[5] = {"Datei Öffnen", "Open file", "Открыть файл", "Abrir el archivo",
-                                         "Dosya aç"};
+    static const std::array<const char*, Sprache::Anzahl> titel = {
+        "Datei Öffnen", "Open file", "Открыть файл", "Abrir el archivo", "Dosya aç"};
     openFileDialog1->Filter = "(*.txt)|*.txt";
     openFileDialog1->FileName = "";
     openFileDialog1->RestoreDirectory = true;
-    if (getSpracheNummer() >= 1 && getSpracheNummer() <= 5)
-        openFileDialog1->Title = QString::fromUtf8(titel[getSpracheNummer() - 1]);
+    if (const char* const* text = Sprache::gewählt(titel, getSpracheNummer()))
+        openFileDialog1->Title = QString::fromUtf8(*text);
     if (openFileDialog1->ShowDialog() != DialogResult::OK)
         return;
     try {
@@ -28,10 +30,10 @@ void MyForm::oeffnenDatei() {
         // cannot be opened leaves the viewer as it was, one that fails while read leaves it open and empty.
         UserFile datei(openFileDialog1->FileName);
         betrachterÖffnen();
-        static const char* const lesen[5] = {"Datei wird gelesen", "Reading the file", "Чтение файла",
-                                             "Leyendo el archivo", "Dosya okunuyor"};
-        if (getSpracheNummer() >= 1 && getSpracheNummer() <= 5)
-            textBoxDateiInhalt->setProgressName(QString::fromUtf8(lesen[getSpracheNummer() - 1]));
+        static const std::array<const char*, Sprache::Anzahl> lesen = {
+            "Datei wird gelesen", "Reading the file", "Чтение файла", "Leyendo el archivo", "Dosya okunuyor"};
+        if (const char* const* text = Sprache::gewählt(lesen, getSpracheNummer()))
+            textBoxDateiInhalt->setProgressName(QString::fromUtf8(*text));
         // The file is read while the window goes on; a read that fails later ends as one that fails now.
         textBoxDateiInhalt->read(std::move(datei), [this] {
             setMeldungNummer(Meldung::ÖffnenNichtMöglich);
@@ -54,13 +56,13 @@ void MyForm::informationToolStripMenuItem_Click(Object*, EventArgs&) {
 void MyForm::informationLaden() {
     QString name = "";
     switch (getSpracheNummer()) {
-    case 1:
+    case Sprache::Deutsch:
         name = DatenbankName5;
         break;
-    case 2:
-    case 3:
-    case 4:
-    case 5:
+    case Sprache::Englisch:
+    case Sprache::Russisch:
+    case Sprache::Spanisch:
+    case Sprache::Tuerkisch:
         name = DatenbankName6;
         break;
     }

@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+#include <array>
+
 using namespace toolkit;
 
 namespace {
@@ -20,7 +22,7 @@ struct Beschriftung {
 };
 
 // The record's labels, one row per language in the order of the language numbers.
-const Beschriftung beschriftungen[5] = {
+const std::array<Beschriftung, Sprache::Anzahl> beschriftungen = {{
     {"Datum: ", " - Information für:\t", " - Gewähltes Objekt:\t", " - Bekannte Daten:\t",
      " - Gesuchte Daten:\t", " - Notiz:\t\t"},
     {"Date: ", " - Information for:\t", " - Selected object:\t", " - Known data:\t\t", " - Searched data:\t",
@@ -31,18 +33,20 @@ const Beschriftung beschriftungen[5] = {
      " - Datos buscó:\t\t", " - La nota:\t\t"},
     {"Tarih: ", " - Bilgi için:\t\t", " - Seçilen nesne:\t", " - Bilinen veriler:\t", " - Veri aradı:\t\t",
      " - Not:\t\t\t"},
-};
+}};
 
 struct Dialogtitel {
     const char* neueDatei;
     const char* erweitern;
 };
 
-const Dialogtitel dialogtitel[5] = {
-    {"Neue Datei erstellen", "Datei erweitern"},      {"Create new file", "Expand file"},
-    {"Создать новый файл", "Расширение файла"},       {"Crear un nuevo archivo", "Expandir archivo"},
+const std::array<Dialogtitel, Sprache::Anzahl> dialogtitel = {{
+    {"Neue Datei erstellen", "Datei erweitern"},
+    {"Create new file", "Expand file"},
+    {"Создать новый файл", "Расширение файла"},
+    {"Crear un nuevo archivo", "Expandir archivo"},
     {"Yeni bir dosya oluşturun", "Dosya genişletin"},
-};
+}};
 
 const char* const trennlinie = "-----------------------------------";
 
@@ -74,8 +78,7 @@ void MyForm::button_Speichern_Click(Object*, EventArgs&) {
 }
 
 void MyForm::speichernDatei() {
-    const int sprache = getSpracheNummer();
-    const bool bekannteSprache = sprache >= 1 && sprache <= 5;
+    const Dialogtitel* titel = Sprache::gewählt(dialogtitel, getSpracheNummer());
     const bool neueDatei = getSpeichernWahl() == SpeichernWahl::NeueDatei;
 
     if (neueDatei || getSpeichernWahl() == SpeichernWahl::Erweitern) {
@@ -86,10 +89,8 @@ void MyForm::speichernDatei() {
         if (neueDatei)
             saveFileDialog1->InitialDirectory = ".";
         saveFileDialog1->FileName = "";
-        if (bekannteSprache) {
-            const Dialogtitel& titel = dialogtitel[sprache - 1];
-            saveFileDialog1->Title = QString::fromUtf8(neueDatei ? titel.neueDatei : titel.erweitern);
-        }
+        if (titel)
+            saveFileDialog1->Title = QString::fromUtf8(neueDatei ? titel->neueDatei : titel->erweitern);
         if (saveFileDialog1->ShowDialog() == DialogResult::OK)
             eintragSpeichern(saveFileDialog1->FileName, !neueDatei, true);
     }
@@ -123,9 +124,9 @@ void MyForm::eintragSpeichern(const QString& pfad, bool anhängen, bool pfadMerk
 }
 
 void MyForm::eintragSchreiben(StreamWriter& datei) {
-    const int sprache = getSpracheNummer();
     const Beschriftung leer {"", "", "", "", "", ""};
-    const Beschriftung& text = sprache >= 1 && sprache <= 5 ? beschriftungen[sprache - 1] : leer;
+    const Beschriftung* zeile = Sprache::gewählt(beschriftungen, getSpracheNummer());
+    const Beschriftung& text = zeile ? *zeile : leer;
     datei.WriteLine("");
     datei.WriteLine(QString::fromUtf8(text.datum) + DateTime::Now().ToString());
     datei.WriteLine("");

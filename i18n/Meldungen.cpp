@@ -10,14 +10,15 @@ void MyForm::Meldungen() {
     // Each message in the five languages, in the order of the language numbers; a language number outside
     // 1 to 5 shows nothing. Each test reads the number anew, and only the reset after the continue question
     // changes it.
-    const auto zeigen = [this](const std::array<const char*, 5>& texte,
-                               const std::array<const char*, 5>& titel, MessageBoxButtons knoepfe,
-                               MessageBoxIcon symbol) {
+    const auto zeigen = [this](const std::array<const char*, Sprache::Anzahl>& texte,
+                               const std::array<const char*, Sprache::Anzahl>& titel,
+                               MessageBoxButtons knoepfe, MessageBoxIcon symbol) {
         const int sprache = getSpracheNummer();
-        if (sprache < 1 || sprache > 5)
+        const char* const* text = Sprache::gewählt(texte, sprache);
+        if (!text)
             return DialogResult::None;
-        return MessageBox::Show(QString::fromUtf8(texte[sprache - 1]), QString::fromUtf8(titel[sprache - 1]),
-                                knoepfe, symbol);
+        return MessageBox::Show(QString::fromUtf8(*text),
+                                QString::fromUtf8(*Sprache::gewählt(titel, sprache)), knoepfe, symbol);
     };
 
     if (getMeldungNummer() == Meldung::ÖffnenNichtMöglich)

@@ -2,6 +2,8 @@
 
 #include "toolkit/base/DateTime.h"
 
+#include <array>
+
 namespace {
 
 struct Oberflaechentexte {
@@ -28,7 +30,7 @@ struct Oberflaechentexte {
 };
 
 // The interface texts, one row per language in the order of the language numbers.
-const Oberflaechentexte sprachtabelle[5] = {
+const std::array<Oberflaechentexte, Sprache::Anzahl> sprachtabelle = {{
     {
         .rButtonMann = "Mann",
         .rButtonFrau = "Frau",
@@ -139,7 +141,7 @@ const Oberflaechentexte sprachtabelle[5] = {
         .buttonNeueBerechnung = "YENİ",
         .button_programmEnde = "BITIR",
     },
-};
+}};
 
 // What a screen reader announces for the controls that show only a picture or a file, one row per
 // language; the flags are named in their own languages, whatever the interface speaks.
@@ -149,24 +151,28 @@ struct Vorlesenamen {
     const char* dateiInhalt;
 };
 
-const Vorlesenamen vorlesenamen[5] = {
+const std::array<Vorlesenamen, Sprache::Anzahl> vorlesenamen = {{
     {"Übersetzen", "Schnell speichern", "Dateiinhalt"},
     {"Translate", "Quick save", "File content"},
     {"Перевести", "Быстрое сохранение", "Содержимое файла"},
     {"Traducir", "Guardado rápido", "Contenido del archivo"},
     {"Çevir", "Hızlı kaydet", "Dosya içeriği"},
-};
+}};
 
 } // namespace
 
-void MyForm::Sprachwahl_DEU() { spracheAnwenden(1); }
-void MyForm::Sprachwahl_ENG() { spracheAnwenden(2); }
-void MyForm::Sprachwahl_RUS() { spracheAnwenden(3); }
-void MyForm::Sprachwahl_SPA() { spracheAnwenden(4); }
-void MyForm::Sprachwahl_TUR() { spracheAnwenden(5); }
+void MyForm::Sprachwahl_DEU() { spracheAnwenden(Sprache::Deutsch); }
+void MyForm::Sprachwahl_ENG() { spracheAnwenden(Sprache::Englisch); }
+void MyForm::Sprachwahl_RUS() { spracheAnwenden(Sprache::Russisch); }
+void MyForm::Sprachwahl_SPA() { spracheAnwenden(Sprache::Spanisch); }
+void MyForm::Sprachwahl_TUR() { spracheAnwenden(Sprache::Tuerkisch); }
 
 void MyForm::spracheAnwenden(int nummer) {
-    const Oberflaechentexte& texte = sprachtabelle[nummer - 1];
+    const Oberflaechentexte* zeile = Sprache::gewählt(sprachtabelle, nummer);
+    const Vorlesenamen* namen = Sprache::gewählt(vorlesenamen, nummer);
+    if (!zeile || !namen)
+        return;
+    const Oberflaechentexte& texte = *zeile;
     rButtonMann->setText(QString::fromUtf8(texte.rButtonMann));
     rButtonFrau->setText(QString::fromUtf8(texte.rButtonFrau));
     rButtonKind->setText(QString::fromUtf8(texte.rButtonKind));
@@ -190,10 +196,9 @@ void MyForm::spracheAnwenden(int nummer) {
     button_programmEnde->setText(QString::fromUtf8(texte.button_programmEnde));
 
     // Lists and text boxes are announced by the caption beside them, picture buttons by what they show.
-    const Vorlesenamen& namen = vorlesenamen[nummer - 1];
-    button_uebersetzen->setAccessibleName(QString::fromUtf8(namen.uebersetzen));
-    button_Speichern->setAccessibleName(QString::fromUtf8(namen.schnellSpeichern));
-    textBoxDateiInhalt->setAccessibleName(QString::fromUtf8(namen.dateiInhalt));
+    button_uebersetzen->setAccessibleName(QString::fromUtf8(namen->uebersetzen));
+    button_Speichern->setAccessibleName(QString::fromUtf8(namen->schnellSpeichern));
+    textBoxDateiInhalt->setAccessibleName(QString::fromUtf8(namen->dateiInhalt));
     cBoxObjektwahl->setAccessibleName(label_objektwahl->Text());
     cBoxBekannteMasseinheit->setAccessibleName(label_bekEinheit->Text());
     cBoxBekannteGroesse->setAccessibleName(label_eingabeGroeße->Text());

@@ -1,6 +1,25 @@
 #pragma once
 
+#include <array>
+
 // What the numbers mean that the window's state keeps as plain int; -1 is none throughout.
+
+// The interface languages by SpracheNummer, in the order of the flags.
+namespace Sprache {
+constexpr int Deutsch = 1;
+constexpr int Englisch = 2;
+constexpr int Russisch = 3;
+constexpr int Spanisch = 4;
+constexpr int Tuerkisch = 5;
+constexpr int Anzahl = 5;
+
+// The entry for the language of a table that holds one per language, in the order of the numbers;
+// nullptr for a number that names no language.
+template <typename T>
+constexpr const T* gewählt(const std::array<T, Anzahl>& jeSprache, int sprache) {
+    return sprache >= Deutsch && sprache <= Tuerkisch ? &jeSprache[std::size_t(sprache - Deutsch)] : nullptr;
+}
+} // namespace Sprache
 
 // The messages that Meldungen shows, by MeldungNummer.
 namespace Meldung {

@@ -40,7 +40,7 @@ void MyForm::MyForm_Load(Object*, EventArgs&) {
     pictureBox_Mann->setVisible(false);
     pictureBox_Frau->setVisible(false);
     pictureBox_Kind->setVisible(false);
-    setSpracheNummer(1);
+    setSpracheNummer(Sprache::Deutsch);
     setDatenbankNummer(Datenbank::Keine);
     setDatenbankNummerPuffer(Datenbank::Keine);
     setSpeichernWahl(SpeichernWahl::Keine);

@@ -43,11 +43,11 @@ void MyForm::einlesenDatenbank() {
         const int datenbank = getDatenbankNummer();
         if (datenbank == Datenbank::Mann || datenbank == Datenbank::Frau || datenbank == Datenbank::Kind) {
             switch (getSpracheNummer()) {
-            case 1:
-            case 2:
-            case 3:
-            case 4:
-            case 5:
+            case Sprache::Deutsch:
+            case Sprache::Englisch:
+            case Sprache::Russisch:
+            case Sprache::Spanisch:
+            case Sprache::Tuerkisch:
                 setSuchwortNr(Suchwort::Objekte(getSpracheNummer()));
                 suchSchreibFunktion(Liste::Objektwahl);
                 break;
