@@ -1,13 +1,16 @@
 #!/bin/bash
 # Renders the window's pictures and the program icon from the SVG sources in src/
-# into the files shipped next to this script.
+# into the files shipped next to this script, and the Windows program file's icon into
+# packaging/windows/mensurio.ico.
 #
 #   ./render.sh            render every picture
-#   ./render.sh NAME...    render only these (NAME as in the table below, e.g. button_Deutsch)
+#   ./render.sh NAME...    render only these (NAME as in the table below, e.g. button_Deutsch,
+#                          or mensurio.ico for the Windows icon)
 #
 # Needs, from Debian packages:
 #   rsvg-convert              (librsvg2-bin)  SVG -> PNG
 #   convert, identify         (imagemagick)   PNG -> JPEG, PNG colour type, size check
+#   icotool                   (icoutils)      PNG -> the Windows icon
 # The script installs nothing; it stops and names the missing packages instead.
 set -euo pipefail
 
@@ -46,6 +49,7 @@ if ! convert -version 2>/dev/null | grep -q ImageMagick ||
    ! identify -version 2>/dev/null | grep -q ImageMagick; then
     missing+=(imagemagick)
 fi
+command -v icotool >/dev/null 2>&1 || missing+=(icoutils)
 if ((${#missing[@]})); then
     echo "render.sh: missing tools; install them with:" >&2
     echo "    sudo apt-get install ${missing[*]}" >&2
@@ -124,6 +128,27 @@ for row in "${pictures[@]}"; do
         echo "mensurio-icon.svg: the source without its comments"
     fi
 done
+
+# The Windows program file's icon, at the sizes Windows asks for: the title bar and lists at 16 to 32 px,
+# Explorer's views up to 256 px. The largest picture is kept as PNG inside the icon, as Windows Vista and
+# later read it; bitmaps would make the file four times as large.
+match=1
+if ((${#wanted[@]})); then
+    match=0
+    for w in "${wanted[@]}"; do [[ $w == mensurio.ico ]] && match=1; done
+fi
+if ((match)); then
+    sizes=()
+    for size in 16 20 24 32 40 48 64 96 128 256; do
+        rsvg-convert --format=png --width="$size" --height="$size" --output="$tmp/ico-$size.png" \
+            "$src/mensurio-icon.svg"
+        sizes+=("$tmp/ico-$size.png")
+    done
+    out=$here/../../packaging/windows/mensurio.ico
+    icotool --create --output="$out" "${sizes[@]:0:9}" --raw="${sizes[9]}"
+    echo "mensurio.ico: $(icotool --list "$out" | wc -l) pictures, 16 to 256 px"
+    rendered=$((rendered + 1))
+fi
 
 if ((${#wanted[@]})) && ((rendered != ${#wanted[@]})); then
     echo "render.sh: some of the names given are not in the table: ${wanted[*]}" >&2
