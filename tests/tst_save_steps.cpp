@@ -468,7 +468,7 @@ private slots:
         QVERIFY(save(place.path(), k, systemFiles()));
 #ifdef Q_OS_WIN
         if (runsUnderWine() && torn && after != k.old && after != landed)
-            QEXPECT_FAIL("", "issue 26: Wine keeps no named streams, so a killed extension leaves no note",
+            QEXPECT_FAIL("", "Wine's files have no named streams, so a killed extension leaves no note",
                          Abort);
 #endif
         QCOMPARE(contentOf(place.path()), afterSaving(k, landed));
@@ -594,7 +594,7 @@ private slots:
         writeBytes(path, earlier);
 #ifdef Q_OS_WIN
         if (runsUnderWine() && name.toUtf8().size() > 245)
-            QEXPECT_FAIL("", "issue 26: Wine keeps names in the host's UTF-8, at most 255 bytes", Abort);
+            QEXPECT_FAIL("", "Wine keeps names in the host's UTF-8, of at most 255 bytes", Abort);
 #endif
         QStringList names;
         for (int i = 0; i < 2; ++i) {
