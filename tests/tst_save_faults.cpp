@@ -286,7 +286,7 @@ private slots:
 #endif
         if (!before.isNull())
             writeBytes(path, before);
-        QFile::setPermissions(place.filePath("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        allowWritingInto(place.filePath("locked"), false);
 #ifdef Q_OS_WIN
         if (target == "read-only.txt")
             QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser));
@@ -326,8 +326,7 @@ private slots:
         }
         // A save waits a few seconds at most, for a lock another instance holds.
         QVERIFY2(saving.elapsed() < 10'000, "the save waited instead of failing");
-        QFile::setPermissions(place.filePath("locked"),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        allowWritingInto(place.filePath("locked"), true);
 
         QCOMPARE(w.messageTexts(), QStringList {notSaved});
         QCOMPARE(w.responder.messages[0].icon, MessageBoxIcon::Error);
@@ -401,12 +400,11 @@ private slots:
         writeBytes(path, before);
         const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
         QFile::setPermissions(path, permissions);
-        QFile::setPermissions(place.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        allowWritingInto(place.path(), false);
 
         Window w;
         translateAndSave(w, mode, path);
-        QFile::setPermissions(place.path(),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        allowWritingInto(place.path(), true);
 
         QCOMPARE(w.messageTexts(), QStringList {"Speichern erfolgreich!"});
         QCOMPARE(bytesOf(path), after);
@@ -434,7 +432,7 @@ private slots:
 #ifndef Q_OS_WIN
         if (current == "unwritable") {
             QVERIFY2(geteuid() != 0, asUserNote);
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            allowWritingInto(folder, false);
         }
 #endif
         const QString before = QDir::currentPath();
@@ -450,8 +448,7 @@ private slots:
         });
         const DialogResult result = dialog.ShowDialog();
         QVERIFY(QDir::setCurrent(before));
-        QFile::setPermissions(place.path(),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        allowWritingInto(place.path(), true);
         QCOMPARE(result, DialogResult::Cancel);
         const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         const QString expected = kept ? folder : QFileInfo(documents).isDir() ? documents : QDir::homePath();

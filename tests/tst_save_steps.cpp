@@ -276,8 +276,6 @@ public:
 // A record large enough that half of it is a torn record, not a short one.
 const QByteArray record =
     QByteArray(germanRecord).replace("Notiz:\t\t", "Notiz:\t\t" + QByteArray(20000, 'n'));
-const QByteArray earlier =
-    QByteArray(germanRecord).replace("Notiz:\t\t", "Notiz:\t\tfr\xC3\xBCher").repeated(3);
 
 struct Kind {
     const char* name;
@@ -287,14 +285,15 @@ struct Kind {
 };
 
 const Kind kinds[] = {
-    {"new file over three records", FileSave::Mode::Replace, earlier, false},
+    {"new file over three records", FileSave::Mode::Replace, earlierRecords, false},
     {"new file where there is none", FileSave::Mode::Replace, QByteArray(), false},
-    {"extend three records", FileSave::Mode::Append, earlier, false},
+    {"extend three records", FileSave::Mode::Append, earlierRecords, false},
     {"extend where there is no file", FileSave::Mode::Append, QByteArray(), false},
 #ifndef Q_OS_WIN
-    {"new file over three records in a folder without write permission", FileSave::Mode::Replace, earlier,
+    {"new file over three records in a folder without write permission", FileSave::Mode::Replace,
+     earlierRecords, true},
+    {"extend three records in a folder without write permission", FileSave::Mode::Append, earlierRecords,
      true},
-    {"extend three records in a folder without write permission", FileSave::Mode::Append, earlier, true},
 #endif
 };
 
@@ -312,11 +311,6 @@ bool save(const QString& path, const Kind& kind, FilePrimitives& files) {
     }
 }
 
-QStringList filesIn(const QString& folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
-
 // The folder a kind saves in, with its file, locked where the kind says; unlocked when it goes.
 class Place {
 public:
@@ -328,11 +322,7 @@ public:
     ~Place() { setLocked(false); }
     const QString& path() const { return path_; }
     QString folder() const { return dir_.path(); }
-    void setLocked(bool locked) {
-        QFile::setPermissions(dir_.path(),
-                              QFileDevice::ReadOwner | QFileDevice::ExeOwner |
-                                  (locked ? QFileDevice::Permissions() : QFileDevice::WriteOwner));
-    }
+    void setLocked(bool locked) { allowWritingInto(dir_.path(), !locked); }
 
 private:
     const Kind& kind_;
@@ -591,7 +581,7 @@ private slots:
         QFETCH(QString, name);
         QTemporaryDir place;
         const QString path = place.filePath(name);
-        writeBytes(path, earlier);
+        writeBytes(path, earlierRecords);
 #ifdef Q_OS_WIN
         if (runsUnderWine() && name.toUtf8().size() > 245)
             QEXPECT_FAIL("", "Wine keeps names in the host's UTF-8, of at most 255 bytes", Abort);
@@ -672,13 +662,13 @@ private slots:
                 hash = (hash ^ quint8(byte)) * 1099511628211ull;
             return QByteArray::number(hash, 16).rightJustified(16, '0');
         };
-        const qint64 from = earlier.size() - 100;
-        const QByteArray head = fingerprint(earlier.mid(from, 64));
+        const qint64 from = earlierRecords.size() - 100;
+        const QByteArray head = fingerprint(earlierRecords.mid(from, 64));
         const QByteArray at = QByteArray::number(from);
-        const qint64 all = earlier.size();
+        const qint64 all = earlierRecords.size();
         QTest::newRow("a negative length") << QByteArray("extending -5 100 " + head) << all;
         QTest::newRow("an end past the largest length")
-            << QByteArray("extending 1 9223372036854775807 " + fingerprint(earlier.mid(1, 64))) << all;
+            << QByteArray("extending 1 9223372036854775807 " + fingerprint(earlierRecords.mid(1, 64))) << all;
         QTest::newRow("the form an earlier version wrote") << QByteArray("0 309") << all;
         QTest::newRow("a length written with a sign")
             << QByteArray("extending +" + at + " 300 " + head) << all;
@@ -702,7 +692,7 @@ private slots:
             FileSave saving(place.path(), FileSave::Mode::Append);
             saving.commit(record);
         }
-        QCOMPARE(contentOf(place.path()), earlier.left(kept) + record + record);
+        QCOMPARE(contentOf(place.path()), earlierRecords.left(kept) + record + record);
         char left[16];
         QCOMPARE(getxattr(path.constData(), "user.mensurio.save", left, sizeof left), -1);
         QCOMPARE(errno, ENODATA);

@@ -3,7 +3,6 @@
 #include "toolkit/io/StreamWriter.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
@@ -52,9 +51,6 @@ int saveOnce(const QString& mode, const QString& path) {
     return message;
 }
 
-const QByteArray earlierWork =
-    QByteArray(germanRecord).replace("Notiz:\t\t", "Notiz:\t\tfr\xC3\xBCher").repeated(3);
-
 struct Kind {
     const char* key;
     const char* name;
@@ -65,18 +61,18 @@ struct Kind {
 };
 
 const Kind kinds[] = {
-    {"new", "new file over three records", "new", false, earlierWork},
+    {"new", "new file over three records", "new", false, earlierRecords},
     {"new-none", "new file where there is none", "new", false, QByteArray()},
     // No copy's name fits beside a name of 250 bytes by adding to it.
-    {"new-long", "new file over three records with a 250-byte name", "new", false, earlierWork,
+    {"new-long", "new file over three records with a 250-byte name", "new", false, earlierRecords,
      QString(246, 'a') + ".txt"},
-    {"extend", "extend three records", "extend", false, earlierWork},
+    {"extend", "extend three records", "extend", false, earlierRecords},
     {"extend-none", "extend where there is no file", "extend", false, QByteArray()},
-    {"quick", "quick save into three records", "quick", false, earlierWork},
-    {"new", "new file over three records", "new", true, earlierWork},
+    {"quick", "quick save into three records", "quick", false, earlierRecords},
+    {"new", "new file over three records", "new", true, earlierRecords},
     {"new-short", "new file over a shorter file", "new", true, QByteArray("x\r\n")},
-    {"extend", "extend three records", "extend", true, earlierWork},
-    {"quick", "quick save into three records", "quick", true, earlierWork},
+    {"extend", "extend three records", "extend", true, earlierRecords},
+    {"quick", "quick save into three records", "quick", true, earlierRecords},
 };
 
 QByteArray expectedAfterSaving(const Kind& kind) {
@@ -97,18 +93,8 @@ QString prepare(const QTemporaryDir& place, const Kind& kind) {
     if (!kind.old.isNull())
         writeBytes(path, kind.old);
     if (kind.locked)
-        QFile::setPermissions(place.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        allowWritingInto(place.path(), false);
     return path;
-}
-
-void unlock(const QTemporaryDir& place) {
-    QFile::setPermissions(place.path(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
-
-QStringList filesIn(const QString& folder) {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
 }
 
 struct Run {
@@ -153,7 +139,7 @@ Calls countCalls(const Kind& kind) {
                              QCoreApplication::applicationFilePath(), "--save", kind.mode, path});
     if (!process.waitForFinished(60'000) || process.exitStatus() != QProcess::NormalExit)
         qFatal("strace did not run the saver");
-    unlock(place);
+    allowWritingInto(place.path(), true);
     QFile file(log);
     if (!file.open(QIODevice::ReadOnly))
         qFatal("strace left no trace");
@@ -214,7 +200,7 @@ class SaveTableTest : public QObject {
         QTemporaryDir place;
         const QString path = prepare(place, k);
         const auto unlocked = qScopeGuard([&] {
-            unlock(place);
+            allowWritingInto(place.path(), true);
         });
         const Run run = runSaver(k.mode, path, straceOptions);
         const QByteArray after = QFile::exists(path) ? bytesOf(path) : QByteArray();

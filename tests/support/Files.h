@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 
 // A file's bytes as a test left them, or a marker that no test writes when the file is missing.
@@ -29,6 +31,24 @@ inline const QByteArray germanRecord = "\r\n"
                                        " - Notiz:\t\t\r\n"
                                        "\r\n"
                                        "-----------------------------------\r\n";
+
+// Three records of an earlier day, each with a note, as a file holds them before a save adds to it or
+// replaces it.
+inline const QByteArray earlierRecords =
+    QByteArray(germanRecord).replace("Notiz:\t\t", "Notiz:\t\tfr\xC3\xBCher").repeated(3);
+
+// The files in a folder by name, the hidden ones among them, as a save may leave a hidden copy.
+inline QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+// Gives or takes away the owner's permission to write into a folder: without it the folder takes no new
+// files and none of its names can change, while the files already in it can still be written.
+inline void allowWritingInto(const QString& folder, bool allowed) {
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                      (allowed ? QFileDevice::WriteOwner : QFileDevice::Permissions()));
+}
 
 // A file's permission bits for its owner, its group and others, as the file system keeps them.
 inline QFileDevice::Permissions permissionsOf(const QString& path) {
