@@ -24,6 +24,9 @@ package: PURPOSES = run package
 format format-check: PURPOSES = format
 # More options for the configure step, for example CMAKE_ARGS=-DMENSURIO_DPKG_BUILDFLAGS=OFF.
 CMAKE_ARGS ?=
+# The tests run as many side by side as the machine has cores, which a test preset cannot count.
+TEST_JOBS ?= $(shell nproc)
+export TEST_JOBS
 
 .PHONY: all deps configure build run test bench package windows windows-test windows-test-trixie \
 	windows-bench windows-same-bytes windows-same-bytes-new-qt format format-check clean test-trixie \
@@ -44,7 +47,7 @@ run: build
 	./build/mensurio
 
 test: build
-	ctest --preset $(PRESET)
+	ctest --preset $(PRESET) --parallel $(TEST_JOBS)
 
 bench: build
 	scripts/bench.sh

@@ -18,6 +18,7 @@ if [[ $release != 12.* ]]; then
     passed=()
     [[ -z "${SOURCE_DATE_EPOCH:-}" ]] || passed=(SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH")
     [[ -z "${MENSURIO_JOBS:-}" ]] || passed+=(MENSURIO_JOBS="$MENSURIO_JOBS")
+    [[ -z "${TEST_JOBS:-}" ]] || passed+=(TEST_JOBS="$TEST_JOBS")
     [[ -z "${MENSURIO_BENCH_ROUNDS:-}" ]] || passed+=(MENSURIO_BENCH_ROUNDS="$MENSURIO_BENCH_ROUNDS")
     exec scripts/debian-root.sh --in-place --cache bookworm env "${passed[@]}" scripts/windows/build.sh "$@"
 fi
@@ -34,7 +35,7 @@ fi
 cmake --preset "$preset" "${fresh[@]}"
 cmake --build --preset "$preset"
 case ${2:-} in
-test) ctest --preset "$preset" ;;
+test) ctest --preset "$preset" --parallel "${TEST_JOBS:-$(nproc)}" ;;
 bench)
     # Both tables, whichever misses.
     status=0

@@ -15,4 +15,4 @@ preset=${1:-windows}
 scripts/install-deps.sh windows
 echo "test.sh: $(wine --version) on Debian $(cat /etc/debian_version)" >&2
 # The test preset needs no Qt, but its configure preset names one.
-MENSURIO_WINDOWS_QT=${MENSURIO_WINDOWS_QT:-/nonexistent} ctest --preset "$preset"
+MENSURIO_WINDOWS_QT=${MENSURIO_WINDOWS_QT:-/nonexistent} ctest --preset "$preset" --parallel "${TEST_JOBS:-$(nproc)}"
