@@ -318,8 +318,7 @@ private slots:
     void theTabOrderAsAUserMeetsIt() {
         MyForm form;
         FormProbe p(form);
-        p.show();
-        QVERIFY(QTest::qWaitForWindowActive(form.widget()));
+        QVERIFY(p.showActive());
         QCOMPARE(QApplication::focusWidget(), p.button_programmEnde.widget());
         QStringList visited;
         for (int i = 0; i < 10; ++i) {

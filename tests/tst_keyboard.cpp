@@ -51,8 +51,7 @@ private slots:
         DateTime::setNowForTesting(QDateTime(QDate(2017, 7, 9), QTime(14, 5, 33)));
         MyForm form;
         FormProbe p(form);
-        p.show();
-        QVERIFY(QTest::qWaitForWindowActive(form.widget()));
+        QVERIFY(p.showActive());
 
         QCOMPARE(focused(), QString("button_programmEnde"));
         QVERIFY(tabTo("button_Englisch"));
@@ -99,8 +98,7 @@ private slots:
         QCOMPARE(lines[7], QByteArray(" - Note:\t\tby keys\r"));
 
         // A desktop gives the window the focus back once its dialogs close; the test platform needs asking.
-        form.widget()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.widget()));
+        QVERIFY(p.activate());
         QVERIFY(tabTo("button_programmEnde"));
         keyboard::whenModalShows([](QWidget*) {
             keyboard::press(Qt::Key_Return);
@@ -119,8 +117,7 @@ private slots:
     void theFocusStopsOnlyAtEachStep() {
         MyForm form;
         FormProbe p(form);
-        p.show();
-        QVERIFY(QTest::qWaitForWindowActive(form.widget()));
+        QVERIFY(p.showActive());
         QVERIFY(tabTo("rButtonMann"));
         QStringList stops;
         const QMetaObject::Connection watch = QObject::connect(
@@ -157,8 +154,7 @@ private slots:
         QFETCH(QString, taken);
         MyForm form;
         FormProbe p(form);
-        p.show();
-        QVERIFY(QTest::qWaitForWindowActive(form.widget()));
+        QVERIFY(p.showActive());
         QVERIFY(tabTo("rButtonMann"));
         keyboard::press(Qt::Key_Space);
         QCOMPARE(focused(), QString("cBoxObjektwahl"));
@@ -192,13 +188,11 @@ private slots:
         QFETCH(bool, withAResult);
         MyForm form;
         FormProbe p(form);
-        p.show();
-        QVERIFY(QTest::qWaitForWindowActive(form.widget()));
+        QVERIFY(p.showActive());
         if (withAResult) {
             translate(p, menShoes);
             // The test platform leaves the last list's drop-down the active window.
-            form.widget()->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(form.widget()));
+            QVERIFY(p.activate());
         }
         const auto round = [] {
             QStringList stops;
@@ -236,8 +230,7 @@ private slots:
     void f10OpensTheMenu() {
         MyForm form;
         FormProbe p(form);
-        p.show();
-        QVERIFY(QTest::qWaitForWindowActive(form.widget()));
+        QVERIFY(p.showActive());
         keyboard::press(Qt::Key_F10);
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(menu);
@@ -258,8 +251,7 @@ private slots:
         QFETCH(bool, intoTheNote);
         MyForm form;
         FormProbe p(form);
-        p.show();
-        QVERIFY(QTest::qWaitForWindowActive(form.widget()));
+        QVERIFY(p.showActive());
         QVERIFY(tabTo("rButtonMann"));
         keyboard::press(Qt::Key_Space);
         if (intoTheNote) {

@@ -436,8 +436,7 @@ private slots:
     // (Windows) or only later (X11).
     void theNoteIsNotSelectedAfterAQuickSave() {
         Window w;
-        w.form.widget()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.form.widget()));
+        QVERIFY(w.p.activate());
         translate(w.p, menShoes);
         w.responder.answerFile(DialogResult::OK, folder.filePath("focus.txt"));
         w.responder.answerMessage(DialogResult::OK);

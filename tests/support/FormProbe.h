@@ -2,6 +2,7 @@
 
 #include "window/MyForm.h"
 
+#include <QTest>
 #include <QWidget>
 
 // The tests' view of the window: every control, menu item and dialog under the name the window gives it.
@@ -62,6 +63,20 @@ public:
     void show() {
         form.Show();
         form.widget()->activateWindow();
+    }
+
+    // Shows the window and waits until it has the focus, as the keys a user presses need; false where it
+    // never gets it.
+    bool showActive() {
+        show();
+        return QTest::qWaitForWindowActive(form.widget());
+    }
+
+    // Gives the window the focus back and waits until it has it: a desktop does so once a dialog or a
+    // drop-down closes, the test platform only when asked. False where it never gets it.
+    bool activate() {
+        form.widget()->activateWindow();
+        return QTest::qWaitForWindowActive(form.widget());
     }
 
     MyForm& form;
