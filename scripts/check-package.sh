@@ -9,6 +9,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh run test package release
 # shellcheck source=scripts/weston.sh
 source scripts/weston.sh
+# shellcheck source=scripts/copy-sources.sh
+source scripts/copy-sources.sh
 
 app_id=io.github.mensurio.Mensurio
 work=$(mktemp -d)
@@ -98,18 +100,7 @@ rm -rf "$plain"
 # The same sources give the same package byte for byte, also from another folder, whose path has another
 # length, and with time stamps of their own as a fresh clone has them.
 copy="$work/another-place/sources"
-mkdir -p "$copy"
-# In a clone the sources are what git lists, and a file git still tracks but that is deleted is not part of
-# them; an unpacked source archive is all sources but the build folders.
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    git ls-files -z --cached --others --exclude-standard
-else
-    find . -mindepth 1 \( -path './build*' -prune \) -o \( -type f -printf '%P\0' \)
-fi |
-    while IFS= read -r -d '' file; do
-        if [[ -e "$file" ]]; then printf '%s\0' "$file"; fi
-    done |
-    tar --null --files-from=- -cf - | tar -xmf - -C "$copy" || fail "the sources could not be copied to $copy"
+copy_sources "$copy" || fail "the sources could not be copied to $copy"
 echo "check-package: building the package again in $copy"
 # The package is the same with or without the tests, which this build has no need of.
 make -C "$copy" package CMAKE_ARGS=-DBUILD_TESTING=OFF >"$work/second-build.log" 2>&1 || {

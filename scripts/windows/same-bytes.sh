@@ -38,6 +38,8 @@ scripts/windows/build.sh "$preset"
 qt=$(scripts/windows/build-qt.sh)
 # shellcheck source=scripts/cache.sh
 source scripts/cache.sh
+# shellcheck source=scripts/copy-sources.sh
+source scripts/copy-sources.sh
 
 place=$(mktemp -d /var/tmp/mensurio-same-bytes.XXXXXX)
 chmod 755 "$place"
@@ -53,18 +55,10 @@ finish() {
 }
 trap finish EXIT
 
-# The sources as check-package.sh copies them: what git lists in a clone, else all but the build folders.
+# The sources copied as the package check copies them.
 sources=$place/another-place/sources
-mkdir -p "$sources" "$place/cache" "$place/home"
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    git ls-files -z --cached --others --exclude-standard
-else
-    find . -mindepth 1 \( -path './build*' -prune \) -o \( -type f -printf '%P\0' \)
-fi |
-    while IFS= read -r -d '' file; do
-        if [[ -e "$file" ]]; then printf '%s\0' "$file"; fi
-    done |
-    tar --null --files-from=- -cf - | tar -xmf - -C "$sources"
+mkdir -p "$place/cache" "$place/home"
+copy_sources "$sources"
 if [[ $new_qt == no ]]; then
     # The Qt is only read, so hard links do where the two caches share a file system.
     cp -al "$qt" "$place/cache/" 2>/dev/null || cp -a "$qt" "$place/cache/"
