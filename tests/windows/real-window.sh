@@ -7,36 +7,31 @@ set -euo pipefail
 
 program=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
-# shellcheck source=tests/e2e/display.sh
-source "$here/../e2e/display.sh"
-
-fail() {
-    echo "FAIL: $*" >&2
+# Wine finds the project's cache through the home.
+keep_home=1
+# shellcheck source=tests/e2e/preamble.sh
+source "$here/../e2e/preamble.sh"
+failure_details() {
     tail -n 20 "$work/program.log" >&2 2>/dev/null || true
     [[ -n "${window:-}" ]] && import -window root "$work/failed.png" 2>/dev/null &&
         cp "$work/failed.png" "${TMPDIR:-/tmp}/mensurio-wine-failed.png" &&
         echo "The screen as it was: ${TMPDIR:-/tmp}/mensurio-wine-failed.png" >&2
-    exit 1
+    return 0
 }
-
-work=$(mktemp -d)
 # A prefix of its own, whose Wine desktop is this X server's.
 export WINEPREFIX=$work/prefix
-pid="" manager=""
-trap 'kill $pid $manager 2>/dev/null || true; wineserver -k 2>/dev/null || true; end_started_processes; rm -rf "$work"' EXIT
-start_x_server -screen 0 1024x768x24 -dpi 96
-export DISPLAY=$x_display
-cd "$work"
+pid=""
+before_end() { wineserver -k 2>/dev/null || true; }
+start_display
 # Wine gives the keys to the window the window manager activates, as Windows does to a dialog it opens;
 # without one a dialog would never get them.
-command -v openbox >/dev/null || fail "openbox is missing; scripts/install-deps.sh windows installs it"
-HOME=$work openbox </dev/null >/dev/null 2>&1 &
-manager=$!
+start_window_manager
+# Wine answers the window manager's ping from its X11 driver, before the program has read the key from
+# its queue: the time a key takes there is waited for instead.
+answered() { sleep 0.25; }
 
 LC_ALL=de_DE.UTF-8 "$here/../../scripts/windows/wine.sh" "$program" 2>"$work/program.log" &
 pid=$!
-# shellcheck source=tests/e2e/input.sh
-source "$here/../e2e/input.sh"
 # The first start makes the prefix, which takes a while.
 window=$(wait_for_window mensurio.exe 120) || fail "no window"
 xdotool windowfocus --sync "$window"
@@ -114,24 +109,10 @@ key Return
 [[ "$(stat -c %A records.txt)" == "-rw-r--r--" ]] || fail "the replaced file is $(stat -c %A records.txt)"
 
 # Quit, and confirm.
-click 262 499
-wait_for_dialog "message 5"
-key Return
-for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end"
-wait "$pid" || fail "the program ended with an error"
-
+quit_question() { wait_for_dialog "message 5"; }
 translation=$'\r\nDATE\r\n\r\n - Information für:\tMann\r\n - Gewähltes Objekt:\tSchuhe\r\n'
 translation+=$' - Bekannte Daten:\t42 [EU]\r\n - Gesuchte Daten:\t9 [US]\r\n - Notiz:\t\t'
-expected="${translation}ende zu ende"$'\r\n\r\n-----------------------------------\r\n'
-actual=$(sed -E 's/^Datum: [0-9]{2}\.[0-9]{2}\.[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\r$/DATE\r/' records.txt; printf x)
-[[ "${actual%x}" == "$expected" ]] || {
-    od -c records.txt | head -40 >&2
-    fail "the record file's bytes differ"
-}
+quit_and_check_records "${translation}ende zu ende"$'\r\n\r\n-----------------------------------\r\n'
 # The program keeps no state: Qt's file dialog would keep its history under QtProject.
 if wine_reg query 'HKCU\Software\QtProject' >/dev/null 2>&1; then
     fail "the session left Qt's settings in the registry: $(wine_reg query 'HKCU\Software\QtProject' /s)"
