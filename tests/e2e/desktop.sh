@@ -21,7 +21,7 @@ start_display -screen 0 1280x800x24 -dpi 96
 start_session_bus
 # shellcheck source=tests/e2e/accessible.sh
 source "$here/accessible.sh"
-start_window_manager
+start_window_manager "$DISPLAY"
 framed() { xprop -id "$1" _NET_FRAME_EXTENTS | grep -q ' = '; }
 
 # Starts the program in German with the environment given after WHAT, and waits for its framed window.

@@ -17,7 +17,7 @@ source "$e2e/input.sh"
 before_end() { :; }
 trap 'before_end; end_started_processes' EXIT
 work=$(mktemp -d "$started_folder/work.XXXXXX")
-cd "$work"
+cd "$work" || exit 1
 if [[ -z "${keep_home:-}" ]]; then
     export HOME=$work XDG_RUNTIME_DIR=$work/runtime
     mkdir -m 0700 "$XDG_RUNTIME_DIR"
@@ -43,15 +43,15 @@ start_display() {
 
 # Once the window manager runs on a display, it names its check window on the display's root.
 managed() { xprop -display "$1" -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-# Starts openbox on each of the displays given, or on $DISPLAY, and waits until it manages them.
-# Usage: start_window_manager [DISPLAY...]
+# Starts openbox on each of the displays given and waits until it manages them.
+# Usage: start_window_manager DISPLAY...
 start_window_manager() {
     local display
     command -v openbox >/dev/null || fail "openbox is missing; scripts/install-deps.sh test or windows installs it"
-    for display in "${@:-$DISPLAY}"; do
+    for display in "$@"; do
         HOME=$work DISPLAY=$display openbox --sm-disable </dev/null >/dev/null 2>&1 &
     done
-    for display in "${@:-$DISPLAY}"; do
+    for display in "$@"; do
         wait_until managed "$display" || fail "openbox did not start on $display"
     done
 }

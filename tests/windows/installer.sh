@@ -56,7 +56,7 @@ start_entry() {
 }
 
 # Wine gives the keys to the window the window manager activates, as Windows does to a dialog it opens.
-start_window_manager
+start_window_manager "$DISPLAY"
 # Wine answers the window manager's ping from its X11 driver, before the installer has read the key from
 # its queue: the time a key takes there is waited for instead.
 answered() { sleep 0.25; }

@@ -25,7 +25,7 @@ before_end() { wineserver -k 2>/dev/null || true; }
 start_display
 # Wine gives the keys to the window the window manager activates, as Windows does to a dialog it opens;
 # without one a dialog would never get them.
-start_window_manager
+start_window_manager "$DISPLAY"
 # Wine answers the window manager's ping from its X11 driver, before the program has read the key from
 # its queue: the time a key takes there is waited for instead.
 answered() { sleep 0.25; }
@@ -35,7 +35,11 @@ pid=$!
 # The first start makes the prefix, which takes a while.
 window=$(wait_for_window mensurio.exe 120) || fail "no window"
 xdotool windowfocus --sync "$window"
-sleep 1
+colour_at() { import -window "$window" -format "%[pixel:p{$1,$2}]" info:; }
+brand="srgb(0,155,187)"
+# The header band is drawn once the window shows its face.
+drawn() { [[ "$(colour_at 180 30)" == "$brand" ]]; }
+wait_until drawn || true
 
 # Wine gives the window manager the client area alone, and the window text as its caption.
 eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -47,8 +51,6 @@ for property in _NET_WM_NAME WM_NAME; do
 done
 
 wine_reg() { "$here/../../scripts/windows/wine.sh" reg "$@"; }
-colour_at() { import -window "$window" -format "%[pixel:p{$1,$2}]" info:; }
-brand="srgb(0,155,187)"
 for point in "180 30" "100 25" "5 480"; do
     # shellcheck disable=SC2086
     [[ "$(colour_at $point)" == "$brand" ]] || fail "not the brand colour at $point: $(colour_at $point)"
@@ -56,9 +58,11 @@ done
 
 # Wine's windows carry no process id: the program's are the ones of its class.
 program_windows() { xdotool search --onlyvisible --class mensurio.exe 2>/dev/null; }
+# A dialog, once the window manager has given it the keys and it shows what it holds.
 wait_for_dialog() {
     dialog=$(message_box) || fail "no $1"
-    sleep 0.5
+    wait_until focused_on "$dialog" || fail "the $1 never took the keys"
+    wait_until painted "$dialog" || fail "the $1 was never drawn"
 }
 expect_box_caption() {
     local box actual
@@ -70,7 +74,7 @@ expect_box_caption() {
 
 translate_men_shoes_eu_42_to_us
 xdotool type --delay 50 "ende zu ende"
-sleep 0.3
+answered
 
 # The session's end (WM_QUERYENDSESSION) asks while it can still be cancelled: the warning about the
 # unsaved result, then the exit question, whose Abbrechen cancels the end, and the program goes on.
@@ -97,12 +101,15 @@ key Return
 other_window() {
     local id
     for id in $(program_windows); do
-        [[ "$id" == "$window" || "$id" == "$dialog" ]] || return 0
+        if [[ "$id" != "$window" && "$id" != "$dialog" ]]; then
+            question=$id
+            return 0
+        fi
     done
     return 1
 }
 wait_until other_window || fail "no question whether to replace records.txt"
-sleep 0.5
+wait_until focused_on "$question" || fail "the question whether to replace records.txt never took the keys"
 key Return
 expect_box_caption " " "message 3 over records.txt"
 key Return
@@ -125,7 +132,7 @@ LC_ALL=de_DE.UTF-8 WINEDEBUG=+file "$here/../../scripts/windows/wine.sh" "$progr
 pid=$!
 window=$(wait_for_window mensurio.exe 60) || fail "no window at the second start"
 xdotool windowfocus --sync "$window"
-sleep 1
+wait_until drawn || fail "the window was not drawn at the second start"
 key alt Down Return
 wait_for_dialog "open dialog"
 "$here/../../scripts/windows/wine.sh" taskkill /f /im mensurio.exe >/dev/null 2>&1 ||
