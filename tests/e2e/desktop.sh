@@ -78,7 +78,7 @@ print("listening", flush=True)
 pyatspi.Registry.start()
 PYTHON
 listener=$!
-wait_until grep -qx listening "$work/events" || fail "the screen reader's listener did not start"
+wait_until grep -qsx listening "$work/events" || fail "the screen reader's listener did not start"
 for run in 1 2 3; do
     heard=$(wc -l <"$work/events")
     key alt Down Return

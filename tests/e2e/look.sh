@@ -247,7 +247,7 @@ print("listening", flush=True)
 pyatspi.Registry.start()
 PYTHON
 listener=$!
-wait_until grep -qx listening "$work/focus-events" || check "the screen reader's listener started" false
+wait_until grep -qsx listening "$work/focus-events" || check "the screen reader's listener started" false
 translate_men_shoes_eu_42_to_us
 wait_until grep -q '^text|Notiz:|' "$work/focus-events" || true
 kill "$listener"
@@ -294,11 +294,12 @@ dialog_shown() {
 # keyboard is used: the box of message 5 from BEENDEN, its OK with the focus and with it on Cancel.
 click 262 499
 dialog_shown "message box"
-# The place of the object with this role and name, or of the focused one, in the box's window.
+# The place of the object with this role and name, or of the focused one, in the box's window. The first
+# is taken with the list read to its end: a reader that left early would break the lister's pipe.
 in_box() {
     local relative
     relative=$(accessible | awk -F'|' -v role="$1" -v name="$2" \
-        '$1 == role && (name == "" ? $3 ~ /(^|,)focused(,|$)/ : $2 == name) { print $5; exit }')
+        '!found && $1 == role && (name == "" ? $3 ~ /(^|,)focused(,|$)/ : $2 == name) { print $5; found = 1 }')
     read -r x y w h <<<"$relative"
     read -r bx by < <(xwininfo -id "$box" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { print x, $NF }')
     read -r wx wy < <(xwininfo -id "$window" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { print x, $NF }')

@@ -121,16 +121,11 @@ xdotool key --clearmodifiers Return
 colour_at() { import -window "$window" -format "%[pixel:p{$1,$2}]" info:; }
 viewer_shows() { [[ "$(colour_at 200 300)" == "srgb(245,245,245)" ]]; }
 wait_until viewer_shows || fail "the viewer did not open"
-sleep 0.5
-kill "$watch"
-wait "$watch" 2>/dev/null || true
 # Xvfb runs no window manager to give the window the keyboard back when the dialog closes: the window
 # takes it back itself.
 wait_until focused_on "$window" || fail "the window did not get the keys back after the open dialog"
 answered
 after=$(cursors 0.2 | tail -n 1)
-seen=$(grep -v -x -F -e "$before" -e "$after" "$work/cursors" || true)
-[[ -z "$seen" ]] || fail "a busy cursor showed while the file was read: $(tr '\n' ' ' <"$work/cursors")"
 
 # A screen reader asks for the whole text, then for the caret and the first line, then with offsets and
 # points at the ends of an int.
@@ -170,6 +165,11 @@ if len(line) > 1 << 19 or program() is None:
     sys.exit("the line at the int's end failed")
 EOF
 kill -0 "$pid" || fail "the program ended"
+# The pointer was watched while the file was read, until the screen reader had its answers.
+kill "$watch"
+wait "$watch" 2>/dev/null || true
+seen=$(grep -v -x -F -e "$before" -e "$after" "$work/cursors" || true)
+[[ -z "$seen" ]] || fail "a busy cursor showed while the file was read: $(tr '\n' ' ' <"$work/cursors")"
 
 # Escape, as a user presses it, closes the viewer and gives the focus back.
 key Escape
