@@ -14,7 +14,8 @@ import sys
 import time
 
 CLIENT_MESSAGE = 33
-# Qt sends its answer to the root with the structure mask, Wine with the substructure one.
+# The answer goes to the root window: Qt sends it to the clients that watch the root's structure, the
+# window manager's hints ask for those that watch its substructure.
 NOTIFY_MASKS = 1 << 17 | 1 << 19
 ROUNDS = 3
 
@@ -41,7 +42,8 @@ x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
 x11.XInternAtom.restype = ctypes.c_ulong
 x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
 x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
-x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(Event)]
+x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                          ctypes.POINTER(Event)]
 x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(Attributes)]
 x11.XPending.argtypes = [ctypes.c_void_p]
 x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(Event)]

@@ -225,17 +225,13 @@ stop_program
 # own decoration lies within the area below the panel at 1.75, 2 and 3 times the scale, and keeps its size
 # at the scale of 1 (351 x 522 and the decoration).
 command -v weston >/dev/null || check "weston is there; scripts/install-deps.sh test installs it" false
+# shellcheck source=scripts/weston.sh
+source "$here/../../scripts/weston.sh"
 for size in 1280x800 1920x1080; do
     for factor in 1 1.75 2 3; do
         runtime=$work/runtime-$size-$factor
-        mkdir -p "$runtime"
-        chmod 0700 "$runtime"
-        XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so --use-pixman --socket=mensurio-fit \
-            --width="${size%x*}" --height="${size#*x}" --idle-time=0 --log="$runtime/weston.log" \
-            </dev/null >/dev/null 2>&1 &
-        weston=$!
-        socket() { [[ -S "$runtime/mensurio-fit" ]]; }
-        wait_until socket || fail "weston did not start for $size"
+        start_weston "$runtime" mensurio-fit "$runtime/weston.log" "$size" ||
+            fail "weston did not start for $size"
         XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=mensurio-fit QT_QPA_PLATFORM=wayland QT_SCALE_FACTOR=$factor \
             WAYLAND_DEBUG=1 LC_ALL=de_DE.UTF-8 "$program" 2>"$runtime/wayland.log" &
         pid=$!
@@ -250,8 +246,8 @@ for size in 1280x800 1920x1080; do
             check "on Weston at the scale of 1 the window keeps its size: $w x $h" is "$w $h" "357 555"
         fi
         stop_program
-        kill "$weston" 2>/dev/null || true
-        wait "$weston" 2>/dev/null || true
+        kill "$weston_pid" 2>/dev/null || true
+        wait "$weston_pid" 2>/dev/null || true
     done
 done
 

@@ -47,7 +47,8 @@ managed() { xprop -display "$1" -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | gre
 # Usage: start_window_manager DISPLAY...
 start_window_manager() {
     local display
-    command -v openbox >/dev/null || fail "openbox is missing; scripts/install-deps.sh test or windows installs it"
+    command -v openbox >/dev/null ||
+        fail "openbox is missing; scripts/install-deps.sh test or windows installs it"
     for display in "$@"; do
         HOME=$work DISPLAY=$display openbox --sm-disable </dev/null >/dev/null 2>&1 &
     done
