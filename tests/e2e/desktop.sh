@@ -36,6 +36,9 @@ start_program() {
     wait_until framed "$window"
     xdotool windowfocus --sync "$window"
     wait_until painted "$window"
+    # Once the program answers it has taken in the focus: a key before finds no active window, and Alt
+    # no menu.
+    answered
 }
 stop_program() {
     kill "$pid" 2>/dev/null || true
