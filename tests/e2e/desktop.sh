@@ -84,6 +84,9 @@ listener=$!
 wait_until grep -qsx listening "$work/events" || fail "the screen reader's listener did not start"
 for run in 1 2 3; do
     heard=$(wc -l <"$work/events")
+    # Alt reaches the menu only in the window that has the keys, once the program has taken them in.
+    wait_until focused_on "$window" || fail "run $run: the window does not have the keys: $(focused_objects)"
+    answered
     key alt Down Return
     dialog=""
     wait_for_dialog "open dialog $run"
