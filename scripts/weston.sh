@@ -1,14 +1,15 @@
-# Sourced by the scripts that show the program on Wayland: start_weston RUNTIME SOCKET LOG starts a
-# headless Weston that serves SOCKET in the runtime folder RUNTIME, writing its log to LOG, and returns
-# once the socket is there, or fails after 60 s. weston_pid names it; the caller ends it.
+# Sourced by the scripts that show the program on Wayland: start_weston RUNTIME SOCKET LOG [SIZE] starts
+# a headless Weston of SIZE, 1024x768 unless given, that serves SOCKET in the runtime folder RUNTIME,
+# writing its log to LOG, and returns once the socket is there, or fails after 60 s. weston_pid names it;
+# the caller ends it.
 # shellcheck shell=bash
 start_weston() {
-    local runtime=$1 socket=$2 log=$3
+    local runtime=$1 socket=$2 log=$3 size=${4:-1024x768}
     # Weston wants a runtime folder of the user's own that no one else may enter.
     mkdir -p "$runtime"
     chmod 0700 "$runtime"
     XDG_RUNTIME_DIR="$runtime" weston --backend=headless-backend.so --use-pixman --socket="$socket" \
-        --width=1024 --height=768 --idle-time=0 --log="$log" </dev/null >/dev/null 2>&1 &
+        --width="${size%x*}" --height="${size#*x}" --idle-time=0 --log="$log" </dev/null >/dev/null 2>&1 &
     weston_pid=$!
     local deadline=$((SECONDS + 60))
     while ((SECONDS < deadline)) && kill -0 "$weston_pid" 2>/dev/null; do

@@ -10,37 +10,19 @@ set -euo pipefail
 
 program=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
-# shellcheck source=tests/e2e/display.sh
-source "$here/display.sh"
-
-work=$(mktemp -d)
-pid=""
-trap 'end_started_processes; rm -rf "$work"' EXIT
-# One screen with its window manager first: a second screen's window manager would take the keyboard's
-# focus now and then.
-start_x_server -screen 0 1280x800x24 -dpi 96
-export DISPLAY=$x_display
-start_session_bus
-cd "$work"
-export HOME="$work"
-
-# shellcheck source=tests/e2e/input.sh
-source "$here/input.sh"
-# shellcheck source=tests/e2e/accessible.sh
-source "$here/accessible.sh"
-
 # shellcheck source=tests/e2e/checks.sh
 source "$here/checks.sh"
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-
-command -v openbox >/dev/null || check "openbox is there; scripts/install-deps.sh test installs it" false
-managed() { xprop -display "$1" -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+# shellcheck source=tests/e2e/preamble.sh
+source "$here/preamble.sh"
+pid=""
+# One screen with its window manager first: a second screen's window manager would take the keyboard's
+# focus now and then.
+start_display -screen 0 1280x800x24 -dpi 96
+start_session_bus
+# shellcheck source=tests/e2e/accessible.sh
+source "$here/accessible.sh"
+start_window_manager "$DISPLAY"
 framed() { xprop -id "$1" _NET_FRAME_EXTENTS | grep -q ' = '; }
-DISPLAY=$x_display openbox --sm-disable >/dev/null 2>&1 &
-wait_until managed "$x_display" || fail "openbox did not start"
 
 # Starts the program in German with the environment given after WHAT, and waits for its framed window.
 # Usage: start_program WHAT [NAME=VALUE]...
@@ -54,6 +36,9 @@ start_program() {
     wait_until framed "$window"
     xdotool windowfocus --sync "$window"
     wait_until painted "$window"
+    # Once the program answers it has taken in the focus: a key before finds no active window, and Alt
+    # no menu.
+    answered
 }
 stop_program() {
     kill "$pid" 2>/dev/null || true
@@ -92,12 +77,16 @@ def heard(event):
 
 pyatspi.Registry.registerEventListener(heard, "object:state-changed:focused", "window:activate",
                                        "window:deactivate")
+print("listening", flush=True)
 pyatspi.Registry.start()
 PYTHON
 listener=$!
-sleep 1
+wait_until grep -qsx listening "$work/events" || fail "the screen reader's listener did not start"
 for run in 1 2 3; do
     heard=$(wc -l <"$work/events")
+    # Alt reaches the menu only in the window that has the keys, once the program has taken them in.
+    wait_until focused_on "$window" || fail "run $run: the window does not have the keys: $(focused_objects)"
+    answered
     key alt Down Return
     dialog=""
     wait_for_dialog "open dialog $run"
@@ -182,8 +171,7 @@ on_screen() {
 }
 start_x_server -screen 0 1280x800x24 -screen 1 1920x1080x24 -dpi 96
 display=$x_display
-for screen in 0 1; do DISPLAY=$display.$screen openbox --sm-disable >/dev/null 2>&1 & done
-wait_until managed "$display.0" && wait_until managed "$display.1" || fail "openbox did not start"
+start_window_manager "$display.0" "$display.1"
 measured=0
 for screen in 0 1; do
     export DISPLAY=$display.$screen
@@ -243,17 +231,13 @@ stop_program
 # own decoration lies within the area below the panel at 1.75, 2 and 3 times the scale, and keeps its size
 # at the scale of 1 (351 x 522 and the decoration).
 command -v weston >/dev/null || check "weston is there; scripts/install-deps.sh test installs it" false
+# shellcheck source=scripts/weston.sh
+source "$here/../../scripts/weston.sh"
 for size in 1280x800 1920x1080; do
     for factor in 1 1.75 2 3; do
         runtime=$work/runtime-$size-$factor
-        mkdir -p "$runtime"
-        chmod 0700 "$runtime"
-        XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so --use-pixman --socket=mensurio-fit \
-            --width="${size%x*}" --height="${size#*x}" --idle-time=0 --log="$runtime/weston.log" \
-            </dev/null >/dev/null 2>&1 &
-        weston=$!
-        socket() { [[ -S "$runtime/mensurio-fit" ]]; }
-        wait_until socket || fail "weston did not start for $size"
+        start_weston "$runtime" mensurio-fit "$runtime/weston.log" "$size" ||
+            fail "weston did not start for $size"
         XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=mensurio-fit QT_QPA_PLATFORM=wayland QT_SCALE_FACTOR=$factor \
             WAYLAND_DEBUG=1 LC_ALL=de_DE.UTF-8 "$program" 2>"$runtime/wayland.log" &
         pid=$!
@@ -261,7 +245,6 @@ for size in 1280x800 1920x1080; do
         # Once the window is drawn, its first geometry has been set.
         drawn() { grep -qE 'wl_surface[@#][0-9]+\.commit\(\)' "$runtime/wayland.log" 2>/dev/null && [[ -n "$(geometry)" ]]; }
         wait_until drawn || fail "no window on Weston at $factor on $size"
-        sleep 1
         read -r w h < <(geometry | grep -oE '\([^)]*\)' | tr -d '()' | awk -F', ' '{ print $3, $4 }')
         check "on Weston at $factor on $size the window and its decoration, $w x $h, lie below the panel" \
             test "$w" -le "${size%x*}" -a $((h + 32)) -le "${size#*x}"
@@ -269,8 +252,8 @@ for size in 1280x800 1920x1080; do
             check "on Weston at the scale of 1 the window keeps its size: $w x $h" is "$w $h" "357 555"
         fi
         stop_program
-        kill "$weston" 2>/dev/null || true
-        wait "$weston" 2>/dev/null || true
+        kill "$weston_pid" 2>/dev/null || true
+        wait "$weston_pid" 2>/dev/null || true
     done
 done
 

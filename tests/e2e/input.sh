@@ -1,10 +1,11 @@
-# Sourced by the end-to-end scripts: the waits for the program's windows and its dialogs, the captions the
-# window manager reads, and once $window names the window and $pid the program, real key presses and
-# clicks, each given the time the window needs to answer before the next, and the user's steps the
-# scripts share. wait_for_dialog keeps the dialog's window in $dialog; the Wine script gives its own
-# program_windows, wait_for_dialog and expect_box_caption, for Wine's windows, and save_into_new_file
-# calls those.
+# Sourced by the end-to-end scripts, through preamble.sh: the waits for the program's windows and its
+# dialogs, the captions the window manager reads, and once $window names the window and $pid the program,
+# real key presses and clicks, each followed by a wait until the program has answered it, and the user's
+# steps the scripts share. wait_for_dialog keeps the dialog's window in $dialog; the Wine scripts give
+# their own program_windows, wait_for_dialog, expect_box_caption and answered, for Wine's windows, and
+# save_into_new_file calls those. A failed wait calls fail, which preamble.sh gives.
 # shellcheck shell=bash disable=SC2154
+input_folder=$(dirname "$(realpath "${BASH_SOURCE[0]}")")
 
 # Runs COMMAND every tenth of a second until it succeeds, for at most 60 s, which a machine at a load of 30
 # still answers within. Usage: wait_until COMMAND...
@@ -93,13 +94,16 @@ expect_box_caption() {
     ((wx - bx <= 10 && bx - wx <= 10 && wy - by <= 40 && by - wy <= 40)) ||
         fail "$2 is not centred over the window: $centre"
 }
+# Waits until the program has handled the input sent before and drawn what it changed, as its answers to
+# the window manager's pings tell.
+answered() { "$input_folder/answered.py" "$window" || fail "the program did not answer"; }
 key() {
     xdotool key --clearmodifiers "$@"
-    sleep 0.25
+    answered
 }
 click() {
     xdotool mousemove --window "$window" "$1" "$2" click 1
-    sleep 0.3
+    answered
 }
 # Opens a closed list and takes the entry at the index given.
 pick() {

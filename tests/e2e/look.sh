@@ -10,25 +10,14 @@ set -euo pipefail
 
 program=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
-# shellcheck source=tests/e2e/display.sh
-source "$here/display.sh"
-
-work=$(mktemp -d)
-pid=""
-bus=""
-trap 'end_started_processes; rm -rf "$work"' EXIT
-start_x_server -screen 0 1024x768x24 -dpi 96
-export DISPLAY=$x_display
-start_session_bus
-cd "$work"
-export HOME="$work"
-
-# shellcheck source=tests/e2e/input.sh
-source "$here/input.sh"
-
 # shellcheck source=tests/e2e/checks.sh
 source "$here/checks.sh"
-
+# shellcheck source=tests/e2e/preamble.sh
+source "$here/preamble.sh"
+pid=""
+bus=""
+start_display
+start_session_bus
 # shellcheck source=tests/e2e/accessible.sh
 source "$here/accessible.sh"
 
@@ -174,7 +163,7 @@ check "the object list's drop-down has its caption" contains "$(accessible)" $'\
 
 # The wheel over the next list, closed, takes nothing either.
 xdotool mousemove --window "$window" 90 237 click --repeat 3 5 click --repeat 3 4
-sleep 0.3
+answered
 check "the wheel over a closed list leaves it open to a choice" has_state "combo box" "Bekanntes Maß:" sensitive
 check "the wheel over a closed list takes no entry" lacks_state "combo box" "Bekannte Größe:" sensitive
 
@@ -258,7 +247,7 @@ print("listening", flush=True)
 pyatspi.Registry.start()
 PYTHON
 listener=$!
-wait_until grep -qx listening "$work/focus-events" || check "the screen reader's listener started" false
+wait_until grep -qsx listening "$work/focus-events" || check "the screen reader's listener started" false
 translate_men_shoes_eu_42_to_us
 wait_until grep -q '^text|Notiz:|' "$work/focus-events" || true
 kill "$listener"
@@ -305,11 +294,12 @@ dialog_shown() {
 # keyboard is used: the box of message 5 from BEENDEN, its OK with the focus and with it on Cancel.
 click 262 499
 dialog_shown "message box"
-# The place of the object with this role and name, or of the focused one, in the box's window.
+# The place of the object with this role and name, or of the focused one, in the box's window. The first
+# is taken with the list read to its end: a reader that left early would break the lister's pipe.
 in_box() {
     local relative
     relative=$(accessible | awk -F'|' -v role="$1" -v name="$2" \
-        '$1 == role && (name == "" ? $3 ~ /(^|,)focused(,|$)/ : $2 == name) { print $5; exit }')
+        '!found && $1 == role && (name == "" ? $3 ~ /(^|,)focused(,|$)/ : $2 == name) { print $5; found = 1 }')
     read -r x y w h <<<"$relative"
     read -r bx by < <(xwininfo -id "$box" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { print x, $NF }')
     read -r wx wy < <(xwininfo -id "$window" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { print x, $NF }')
@@ -323,7 +313,7 @@ read -r x y w h < <(in_box "push button" "OK")
 check "the message box's OK shows its focus: $("$here/pixels.py" ring "$work/box-ok.png" "$work/box-cancel.png" "$x" "$y" "$w" "$h")" \
     "$here/pixels.py" ring "$work/box-ok.png" "$work/box-cancel.png" "$x" "$y" "$w" "$h"
 key Escape
-sleep 0.3
+wait_until_closed "$box"
 # The open dialog: the file name field with the focus, and with it on the next control.
 key alt Down Return
 dialog_shown "open dialog"
@@ -374,41 +364,36 @@ wait "$pid" 2>/dev/null || true
 # At 1.5, 2 and 3 times the scale, through Qt's scale factor and through the desktop's Xft.dpi, on a
 # 1280 x 800 and a 1920 x 1080 screen, each with a window manager's frame: the whole window lies on the
 # screen, so every control is seen where Tab reaches it. At the scale of 1 it keeps its size.
-command -v openbox >/dev/null || check "openbox is there; scripts/install-deps.sh test installs it" false
-cat >"$work/scales.sh" <<'SCALES'
-# Prints, for each screen and setting: the screen's size, the setting, and the window's place and size.
-source "$2"
-display=${DISPLAY%.*}
-for screen in 0 1; do DISPLAY=$display.$screen openbox --sm-disable >/dev/null 2>&1 & done
-# Once the window manager runs on a screen, it names its check window on the screen's root.
-managed() { xprop -display "$display.$1" -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-wait_until managed 0 && wait_until managed 1 || exit 1
+start_x_server -screen 0 1280x800x24 -screen 1 1920x1080x24 -dpi 96
+start_window_manager "$x_display.0" "$x_display.1"
 # The window manager gives a window it frames the extents of its frame.
 framed() { xprop -id "$1" _NET_FRAME_EXTENTS | grep -q ' = '; }
-for screen in 0 1; do
-    export DISPLAY=$display.$screen
-    size=$(xwininfo -root | awk '/Width/ { w = $NF } /Height/ { print w "x" $NF }')
-    for setting in "factor 1" "factor 1.5" "factor 2" "factor 3" "dpi 144" "dpi 192" "dpi 288"; do
-        read -r how value <<<"$setting"
-        if [[ $how == dpi ]]; then
-            xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$value"
-            LC_ALL=de_DE.UTF-8 "$1" &
-        else
-            xprop -root -remove RESOURCE_MANAGER
-            QT_SCALE_FACTOR=$value LC_ALL=de_DE.UTF-8 "$1" &
-        fi
-        window=$(wait_for_window mensurio 60)
-        wait_until framed "$window"
-        xwininfo -id "$window" | awk -v what="$size $setting" '/Absolute upper-left X/ { x = $NF }
-            /Absolute upper-left Y/ { y = $NF } /Width/ { w = $NF } /Height/ { h = $NF }
-            END { print what, x, y, w, h }'
-        kill $!
-        wait $! 2>/dev/null || true
+# Prints, for each screen and setting: the screen's size, the setting, and the window's place and size.
+scales() {
+    local screen size setting how value
+    for screen in 0 1; do
+        export DISPLAY=$x_display.$screen
+        size=$(xwininfo -root | awk '/Width/ { w = $NF } /Height/ { print w "x" $NF }')
+        for setting in "factor 1" "factor 1.5" "factor 2" "factor 3" "dpi 144" "dpi 192" "dpi 288"; do
+            read -r how value <<<"$setting"
+            if [[ $how == dpi ]]; then
+                xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$value"
+                LC_ALL=de_DE.UTF-8 "$program" &
+            else
+                xprop -root -remove RESOURCE_MANAGER
+                QT_SCALE_FACTOR=$value LC_ALL=de_DE.UTF-8 "$program" &
+            fi
+            window=$(wait_for_window mensurio 60)
+            wait_until framed "$window"
+            xwininfo -id "$window" | awk -v what="$size $setting" '/Absolute upper-left X/ { x = $NF }
+                /Absolute upper-left Y/ { y = $NF } /Width/ { w = $NF } /Height/ { h = $NF }
+                END { print what, x, y, w, h }'
+            kill $!
+            wait $! 2>/dev/null || true
+        done
     done
-done
-SCALES
-start_x_server -screen 0 1280x800x24 -screen 1 1920x1080x24 -dpi 96
-places=$(DISPLAY=$x_display bash "$work/scales.sh" "$program" "$here/input.sh" 2>/dev/null)
+}
+places=$(scales 2>/dev/null)
 while read -r screen how value x y w h; do
     read -r sw sh <<<"${screen/x/ }"
     check "at $how $value on $screen the window lies on the screen: $x $y $w $h" \

@@ -10,23 +10,11 @@ set -euo pipefail
 
 program=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
-# shellcheck source=tests/e2e/display.sh
-source "$here/display.sh"
-
-work=$(mktemp -d)
+# shellcheck source=tests/e2e/preamble.sh
+source "$here/preamble.sh"
 pid="" bus="" watch=""
-trap 'end_started_processes; rm -rf "$work"' EXIT
-start_x_server -screen 0 1024x768x24 -dpi 96
-export DISPLAY=$x_display
+start_display
 start_session_bus
-cd "$work"
-export HOME="$work"
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
 # shellcheck source=tests/e2e/accessible.sh
 source "$here/accessible.sh"
 
@@ -42,8 +30,6 @@ EOF
 
 LC_ALL=de_DE.UTF-8 "$program" &
 pid=$!
-# shellcheck source=tests/e2e/input.sh
-source "$here/input.sh"
 window=$(wait_for_window mensurio 60) || fail "no window"
 xdotool windowfocus --sync "$window"
 wait_until painted "$window" || fail "the window was never painted"
@@ -122,7 +108,7 @@ EOF
 
 # The cursors of the window where the viewer will show, before it opens.
 xdotool mousemove --window "$window" 200 300
-sleep 0.3
+answered
 before=$(cursors 0.2)
 
 key alt Down Return
@@ -135,16 +121,11 @@ xdotool key --clearmodifiers Return
 colour_at() { import -window "$window" -format "%[pixel:p{$1,$2}]" info:; }
 viewer_shows() { [[ "$(colour_at 200 300)" == "srgb(245,245,245)" ]]; }
 wait_until viewer_shows || fail "the viewer did not open"
-sleep 0.5
-kill "$watch"
-wait "$watch" 2>/dev/null || true
 # Xvfb runs no window manager to give the window the keyboard back when the dialog closes: the window
 # takes it back itself.
 wait_until focused_on "$window" || fail "the window did not get the keys back after the open dialog"
-sleep 0.3
+answered
 after=$(cursors 0.2 | tail -n 1)
-seen=$(grep -v -x -F -e "$before" -e "$after" "$work/cursors" || true)
-[[ -z "$seen" ]] || fail "a busy cursor showed while the file was read: $(tr '\n' ' ' <"$work/cursors")"
 
 # A screen reader asks for the whole text, then for the caret and the first line, then with offsets and
 # points at the ends of an int.
@@ -184,12 +165,17 @@ if len(line) > 1 << 19 or program() is None:
     sys.exit("the line at the int's end failed")
 EOF
 kill -0 "$pid" || fail "the program ended"
+# The pointer was watched while the file was read, until the screen reader had its answers.
+kill "$watch"
+wait "$watch" 2>/dev/null || true
+seen=$(grep -v -x -F -e "$before" -e "$after" "$work/cursors" || true)
+[[ -z "$seen" ]] || fail "a busy cursor showed while the file was read: $(tr '\n' ' ' <"$work/cursors")"
 
 # Escape, as a user presses it, closes the viewer and gives the focus back.
 key Escape
 viewer_closed() { ! viewer_shows; }
 wait_until viewer_closed || fail "Escape did not close the viewer"
-sleep 0.3
+answered
 focusAfter=$(focused)
 [[ "$focusAfter" == "$focusBefore" ]] || fail "the focus went to $focusAfter, not back to $focusBefore"
 

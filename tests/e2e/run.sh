@@ -7,23 +7,10 @@ set -euo pipefail
 
 program=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
-# shellcheck source=tests/e2e/display.sh
-source "$here/display.sh"
-
-work=$(mktemp -d)
+# shellcheck source=tests/e2e/preamble.sh
+source "$here/preamble.sh"
 pid=""
-trap 'end_started_processes; rm -rf "$work"' EXIT
-start_x_server -screen 0 1024x768x24 -dpi 96
-export DISPLAY=$x_display
-cd "$work"
-export HOME="$work"
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-# shellcheck source=tests/e2e/input.sh
-source "$here/input.sh"
+start_display
 
 # Qt's own options, each of which would show: a mirrored window, a caption, red controls, no X11 window.
 printf '* { background: rgb(255, 0, 0); }\n' >red.qss
@@ -47,7 +34,7 @@ colour_at() { import -window "$window" -format "%[pixel:p{$1,$2}]" info:; }
 
 translate_men_shoes_eu_42_to_us
 xdotool type --delay 50 "ende zu ende"
-sleep 0.3
+answered
 
 save_into_new_file
 
@@ -90,21 +77,9 @@ key Return
 expect_box_caption "Fehler!" "message 4 for extending a FIFO"
 key Return
 
-# Quit, and confirm.
-click 262 499
-expect_box_caption "" "message 5"
-key Return
-wait_until ended "$pid" || fail "the program did not end"
-wait "$pid" || fail "the program ended with an error"
-
-# The note goes into the first record only: a new translation empties the note box.
+# Quit, and confirm. The note goes into the first record only: a new translation empties the note box.
 translation=$'\r\nDATE\r\n\r\n - Information für:\tMann\r\n - Gewähltes Objekt:\tSchuhe\r\n'
 translation+=$' - Bekannte Daten:\t42 [EU]\r\n - Gesuchte Daten:\t9 [US]\r\n - Notiz:\t\t'
 end=$'\r\n\r\n-----------------------------------\r\n'
-expected="${translation}ende zu ende${end}${translation}${end}"
-actual=$(sed -E 's/^Datum: [0-9]{2}\.[0-9]{2}\.[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\r$/DATE\r/' records.txt; printf x)
-[[ "${actual%x}" == "$expected" ]] || {
-    od -c records.txt | head -40 >&2
-    fail "the record file's bytes differ"
-}
+quit_and_check_records "${translation}ende zu ende${end}${translation}${end}"
 echo "1 passed, 0 failed"

@@ -13,25 +13,12 @@ program=$(realpath "$1")
 session_manager=$(realpath "$2")
 row=$3
 here=$(dirname "$(realpath "$0")")
-# shellcheck source=tests/e2e/display.sh
-source "$here/display.sh"
-
-work=$(mktemp -d)
+# shellcheck source=tests/e2e/preamble.sh
+source "$here/preamble.sh"
 pid="" bus=""
-trap 'end_started_processes; rm -rf "$work"' EXIT
-start_x_server -screen 0 1024x768x24 -dpi 96
-export DISPLAY=$x_display
+failure_details() { sed 's/^/session manager: /' "$work/manager.log" >&2 2>/dev/null || true; }
+start_display
 start_session_bus
-cd "$work"
-export HOME="$work"
-
-fail() {
-    echo "FAIL: $*" >&2
-    sed 's/^/session manager: /' "$work/manager.log" >&2 2>/dev/null || true
-    exit 1
-}
-# shellcheck source=tests/e2e/input.sh
-source "$here/input.sh"
 # shellcheck source=tests/e2e/accessible.sh
 source "$here/accessible.sh"
 
@@ -44,8 +31,8 @@ export "${address?}"
 
 # What the program told the manager so far, one answer a line.
 answers() { grep -v '^SESSION_MANAGER=' manager.log || true; }
-answered() { [[ $'\n'"$(answers)"$'\n' == *$'\n'"$1"$'\n'* ]]; }
-wait_for_answer() { wait_until answered "$1" || fail "the session manager never got: $1"; }
+manager_got() { [[ $'\n'"$(answers)"$'\n' == *$'\n'"$1"$'\n'* ]]; }
+wait_for_answer() { wait_until manager_got "$1" || fail "the session manager never got: $1"; }
 # A message box with no caption and the text given, as the window manager and a screen reader get it.
 expect_message() {
     wait_for_dialog "$1"

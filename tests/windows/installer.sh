@@ -6,28 +6,27 @@
 # cancelled; Remove over the same build; a refusal in words. Usage: installer.sh
 # path/to/Mensurio-1.5-x64.msi path/to/mensurio_window_texts.exe
 set -euo pipefail
-# shellcheck source=tests/e2e/display.sh
-source "$(dirname "$(realpath "$0")")/../e2e/display.sh"
 
 msi=$(realpath "$1")
 window_texts=$(realpath "$2")
 build=$(dirname "$msi")
 here=$(dirname "$(realpath "$0")")
 windows=$here/../../packaging/windows
-work=$(mktemp -d)
-# A prefix of its own, so that nothing installed here stays behind for the other tests.
-export WINEPREFIX=$work/prefix
-installer="" manager=""
-trap 'kill $installer $manager 2>/dev/null || true; wineserver -k 2>/dev/null || true; end_started_processes; rm -rf "$work"' EXIT
-start_x_server -screen 0 1024x768x24 -dpi 96
-export DISPLAY=$x_display
-wine() { "$here/../../scripts/windows/wine.sh" "$@"; }
-fail() {
-    echo "FAIL: $*" >&2
+# Wine finds the project's cache through the home.
+keep_home=1
+# shellcheck source=tests/e2e/preamble.sh
+source "$here/../e2e/preamble.sh"
+failure_details() {
     import -window root "${TMPDIR:-/tmp}/mensurio-installer-failed.png" 2>/dev/null &&
         echo "The screen as it was: ${TMPDIR:-/tmp}/mensurio-installer-failed.png" >&2
-    exit 1
+    return 0
 }
+# A prefix of its own, so that nothing installed here stays behind for the other tests.
+export WINEPREFIX=$work/prefix
+installer=""
+before_end() { wineserver -k 2>/dev/null || true; }
+start_display
+wine() { "$here/../../scripts/windows/wine.sh" "$@"; }
 
 # The same installer at another version, as an older or newer release would be, or of another program file.
 # Usage: installer_at VERSION [PROGRAM]
@@ -57,11 +56,10 @@ start_entry() {
 }
 
 # Wine gives the keys to the window the window manager activates, as Windows does to a dialog it opens.
-command -v openbox >/dev/null || fail "openbox is missing; scripts/install-deps.sh windows installs it"
-HOME=$work openbox </dev/null >/dev/null 2>&1 &
-manager=$!
-# shellcheck source=tests/e2e/input.sh
-source "$here/../e2e/input.sh"
+start_window_manager "$DISPLAY"
+# Wine answers the window manager's ping from its X11 driver, before the installer has read the key from
+# its queue: the time a key takes there is waited for instead.
+answered() { sleep 0.25; }
 # The installer opened as by double-click, with the dialogs of its own, until it ends.
 open_installer() {
     wine msiexec /i "$1" >/dev/null 2>&1 &

@@ -7,40 +7,39 @@ set -euo pipefail
 
 program=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
-# shellcheck source=tests/e2e/display.sh
-source "$here/../e2e/display.sh"
-
-fail() {
-    echo "FAIL: $*" >&2
+# Wine finds the project's cache through the home.
+keep_home=1
+# shellcheck source=tests/e2e/preamble.sh
+source "$here/../e2e/preamble.sh"
+failure_details() {
     tail -n 20 "$work/program.log" >&2 2>/dev/null || true
     [[ -n "${window:-}" ]] && import -window root "$work/failed.png" 2>/dev/null &&
         cp "$work/failed.png" "${TMPDIR:-/tmp}/mensurio-wine-failed.png" &&
         echo "The screen as it was: ${TMPDIR:-/tmp}/mensurio-wine-failed.png" >&2
-    exit 1
+    return 0
 }
-
-work=$(mktemp -d)
 # A prefix of its own, whose Wine desktop is this X server's.
 export WINEPREFIX=$work/prefix
-pid="" manager=""
-trap 'kill $pid $manager 2>/dev/null || true; wineserver -k 2>/dev/null || true; end_started_processes; rm -rf "$work"' EXIT
-start_x_server -screen 0 1024x768x24 -dpi 96
-export DISPLAY=$x_display
-cd "$work"
+pid=""
+before_end() { wineserver -k 2>/dev/null || true; }
+start_display
 # Wine gives the keys to the window the window manager activates, as Windows does to a dialog it opens;
 # without one a dialog would never get them.
-command -v openbox >/dev/null || fail "openbox is missing; scripts/install-deps.sh windows installs it"
-HOME=$work openbox </dev/null >/dev/null 2>&1 &
-manager=$!
+start_window_manager "$DISPLAY"
+# Wine answers the window manager's ping from its X11 driver, before the program has read the key from
+# its queue: the time a key takes there is waited for instead.
+answered() { sleep 0.25; }
 
 LC_ALL=de_DE.UTF-8 "$here/../../scripts/windows/wine.sh" "$program" 2>"$work/program.log" &
 pid=$!
-# shellcheck source=tests/e2e/input.sh
-source "$here/../e2e/input.sh"
 # The first start makes the prefix, which takes a while.
 window=$(wait_for_window mensurio.exe 120) || fail "no window"
 xdotool windowfocus --sync "$window"
-sleep 1
+colour_at() { import -window "$window" -format "%[pixel:p{$1,$2}]" info:; }
+brand="srgb(0,155,187)"
+# The header band is drawn once the window shows its face.
+drawn() { [[ "$(colour_at 180 30)" == "$brand" ]]; }
+wait_until drawn || true
 
 # Wine gives the window manager the client area alone, and the window text as its caption.
 eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -52,8 +51,6 @@ for property in _NET_WM_NAME WM_NAME; do
 done
 
 wine_reg() { "$here/../../scripts/windows/wine.sh" reg "$@"; }
-colour_at() { import -window "$window" -format "%[pixel:p{$1,$2}]" info:; }
-brand="srgb(0,155,187)"
 for point in "180 30" "100 25" "5 480"; do
     # shellcheck disable=SC2086
     [[ "$(colour_at $point)" == "$brand" ]] || fail "not the brand colour at $point: $(colour_at $point)"
@@ -61,9 +58,11 @@ done
 
 # Wine's windows carry no process id: the program's are the ones of its class.
 program_windows() { xdotool search --onlyvisible --class mensurio.exe 2>/dev/null; }
+# A dialog, once the window manager has given it the keys and it shows what it holds.
 wait_for_dialog() {
     dialog=$(message_box) || fail "no $1"
-    sleep 0.5
+    wait_until focused_on "$dialog" || fail "the $1 never took the keys"
+    wait_until painted "$dialog" || fail "the $1 was never drawn"
 }
 expect_box_caption() {
     local box actual
@@ -75,7 +74,7 @@ expect_box_caption() {
 
 translate_men_shoes_eu_42_to_us
 xdotool type --delay 50 "ende zu ende"
-sleep 0.3
+answered
 
 # The session's end (WM_QUERYENDSESSION) asks while it can still be cancelled: the warning about the
 # unsaved result, then the exit question, whose Abbrechen cancels the end, and the program goes on.
@@ -102,36 +101,25 @@ key Return
 other_window() {
     local id
     for id in $(program_windows); do
-        [[ "$id" == "$window" || "$id" == "$dialog" ]] || return 0
+        if [[ "$id" != "$window" && "$id" != "$dialog" ]]; then
+            question=$id
+            return 0
+        fi
     done
     return 1
 }
 wait_until other_window || fail "no question whether to replace records.txt"
-sleep 0.5
+wait_until focused_on "$question" || fail "the question whether to replace records.txt never took the keys"
 key Return
 expect_box_caption " " "message 3 over records.txt"
 key Return
 [[ "$(stat -c %A records.txt)" == "-rw-r--r--" ]] || fail "the replaced file is $(stat -c %A records.txt)"
 
 # Quit, and confirm.
-click 262 499
-wait_for_dialog "message 5"
-key Return
-for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end"
-wait "$pid" || fail "the program ended with an error"
-
+quit_question() { wait_for_dialog "message 5"; }
 translation=$'\r\nDATE\r\n\r\n - Information für:\tMann\r\n - Gewähltes Objekt:\tSchuhe\r\n'
 translation+=$' - Bekannte Daten:\t42 [EU]\r\n - Gesuchte Daten:\t9 [US]\r\n - Notiz:\t\t'
-expected="${translation}ende zu ende"$'\r\n\r\n-----------------------------------\r\n'
-actual=$(sed -E 's/^Datum: [0-9]{2}\.[0-9]{2}\.[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\r$/DATE\r/' records.txt; printf x)
-[[ "${actual%x}" == "$expected" ]] || {
-    od -c records.txt | head -40 >&2
-    fail "the record file's bytes differ"
-}
+quit_and_check_records "${translation}ende zu ende"$'\r\n\r\n-----------------------------------\r\n'
 # The program keeps no state: Qt's file dialog would keep its history under QtProject.
 if wine_reg query 'HKCU\Software\QtProject' >/dev/null 2>&1; then
     fail "the session left Qt's settings in the registry: $(wine_reg query 'HKCU\Software\QtProject' /s)"
@@ -144,7 +132,7 @@ LC_ALL=de_DE.UTF-8 WINEDEBUG=+file "$here/../../scripts/windows/wine.sh" "$progr
 pid=$!
 window=$(wait_for_window mensurio.exe 60) || fail "no window at the second start"
 xdotool windowfocus --sync "$window"
-sleep 1
+wait_until drawn || fail "the window was not drawn at the second start"
 key alt Down Return
 wait_for_dialog "open dialog"
 "$here/../../scripts/windows/wine.sh" taskkill /f /im mensurio.exe >/dev/null 2>&1 ||
