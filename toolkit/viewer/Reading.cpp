@@ -26,11 +26,15 @@ constexpr qint64 handOverMilliseconds = 16;
 } // namespace
 
 struct Reading::Shared {
+    // Held by the thread while it writes to the bytes and scans them, and by the window's thread only to
+    // cancel. Once the receiver is null, the thread neither writes to the bytes nor hands anything over.
     std::mutex mutex;
-    // All read and written under the mutex. Once the receiver is null, the thread neither writes to the
-    // bytes nor hands anything over any more.
     Reading* receiver = nullptr;
     char* bytes = nullptr;
+    // Held only to put in or take out what was found, so that the window's thread never waits for a scan:
+    // on busy cores the reading thread often lost its core in the middle of one, and the window waited
+    // 10 to 20 ms for it to get another.
+    std::mutex handOverMutex;
     std::deque<LineIndex::Found> found;
     bool failed = false;
 };
@@ -39,7 +43,7 @@ void Reading::takeWhatArrived() {
     std::deque<LineIndex::Found> found;
     bool failed = false;
     {
-        const std::lock_guard lock(shared_->mutex);
+        const std::lock_guard lock(shared_->handOverMutex);
         found.swap(shared_->found);
         std::swap(failed, shared_->failed);
     }
@@ -71,12 +75,16 @@ struct Reading::Steps {
 
 // Called under the mutex, with what one read of the file gave into the steps' buffer: copies it into the
 // bytes and hands over what was found, at the end, after the first read and about once a frame after. What
-// is found waits in the shared queue, which the window's thread empties under the mutex too, so that all it
-// reads was written before; one queued call wakes it. Whether the read is at its end.
+// is found waits in the shared queue, which the window's thread empties under the hand-over's mutex too, so
+// that all it reads was written before; one queued call wakes it. Whether the read is at its end.
 bool Reading::take(Shared& shared, Steps& steps, qint64 read) {
     const auto handOver = [&shared](LineIndex::Found found) {
-        const bool waking = shared.found.empty() && !shared.failed;
-        shared.found.push_back(std::move(found));
+        bool waking = false;
+        {
+            const std::lock_guard lock(shared.handOverMutex);
+            waking = shared.found.empty() && !shared.failed;
+            shared.found.push_back(std::move(found));
+        }
         if (waking)
             QMetaObject::invokeMethod(shared.receiver, &Reading::takeWhatArrived, Qt::QueuedConnection);
     };
@@ -104,8 +112,12 @@ bool Reading::take(Shared& shared, Steps& steps, qint64 read) {
 void Reading::fail(Shared& shared) {
     if (!shared.receiver)
         return;
-    const bool waking = shared.found.empty() && !shared.failed;
-    shared.failed = true;
+    bool waking = false;
+    {
+        const std::lock_guard lock(shared.handOverMutex);
+        waking = shared.found.empty() && !shared.failed;
+        shared.failed = true;
+    }
     if (waking)
         QMetaObject::invokeMethod(shared.receiver, &Reading::takeWhatArrived, Qt::QueuedConnection);
 }
