@@ -10,7 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <optional>
+#include <utility>
 
 namespace toolkit {
 namespace {
