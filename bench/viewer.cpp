@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -469,7 +470,10 @@ QList<Row> measurePaste(const Settings& settings, const QString& programs, const
         double frame = 0;
         double memory = 0;
         double part = 0;
-        std::istringstream(child.printed) >> frame >> memory >> part;
+        double onCore = 0;
+        long waits = 0;
+        long preempted = 0;
+        std::istringstream(child.printed) >> frame >> memory >> part >> onCore >> waits >> preempted;
         if (!child.succeeded || frame <= 0 || part < 0) {
             std::fprintf(stderr, "the paste could not be measured in a child process on X11\n");
             std::exit(1);
@@ -478,6 +482,13 @@ QList<Row> measurePaste(const Settings& settings, const QString& programs, const
         held.push_back(memory);
         increment.push_back(part);
         ratios.push_back(frame / (frameBudget + part));
+        // Where the worst frame went: what is not on a core is Qt's X11 transfer waiting for the server to
+        // read its part, which the server does on the same cores as the pasting program and any other.
+        std::fprintf(
+            stderr,
+            "paste, run %d: worst frame %.2f ms, %.2f ms of it on a core; the rest waiting %ld times for "
+            "the X server to read Qt's part, and %ld times for a core; one part alone %.2f ms\n",
+            run + 1, frame, onCore, waits, preempted, part);
     }
     return {
         {"viewer, worst frame while another program pastes 200 MB", median(worst),
@@ -607,10 +618,26 @@ int pasteFromViewer(int argc, char* argv[]) {
     if (!paste.waitForStarted())
         return 1;
     double slowest = 0;
+    // The slowest frame's time on a core of the window's thread: the rest it waited for the X server to
+    // read Qt's part, or for its turn on a core.
+    double slowestOnCore = 0;
+    long slowestWaits = 0;
+    long slowestPreempted = 0;
     while (paste.state() != QProcess::NotRunning) {
-        slowest = std::max(slowest, viewer.frame([&viewer] {
+        const double onCore = threadMilliseconds();
+        rusage before {};
+        getrusage(RUSAGE_THREAD, &before);
+        const double wall = viewer.frame([&viewer] {
             viewer.press(Qt::Key_PageDown, {});
-        }));
+        });
+        if (wall > slowest) {
+            rusage after {};
+            getrusage(RUSAGE_THREAD, &after);
+            slowest = wall;
+            slowestOnCore = threadMilliseconds() - onCore;
+            slowestWaits = after.ru_nvcsw - before.ru_nvcsw;
+            slowestPreempted = after.ru_nivcsw - before.ru_nivcsw;
+        }
         peak = std::max(peak, residentMiB());
     }
     if (paste.exitStatus() != QProcess::NormalExit || paste.exitCode() != 0)
@@ -618,7 +645,8 @@ int pasteFromViewer(int argc, char* argv[]) {
     const double partAfter = slowestIncrement(selected - selected / 2);
     if (partBefore < 0 || partAfter < 0)
         return 1;
-    std::printf("%f %f %f\n", slowest, peak - before, std::max(partBefore, partAfter));
+    std::printf("%f %f %f %f %ld %ld\n", slowest, peak - before, std::max(partBefore, partAfter),
+                slowestOnCore, slowestWaits, slowestPreempted);
     return 0;
 }
 

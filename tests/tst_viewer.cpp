@@ -219,6 +219,13 @@ private slots:
             << QString(QChar(0xFFFD)) + QChar(0xFFFD) + "O" + QChar(0) + "K" + QChar(0);
         QTest::newRow("invalid bytes show as U+FFFD")
             << QByteArray("a\xC3(b") << QString("a") + QChar(0xFFFD) + "(b";
+        // The first 64 KiB are read on the window's thread where the system has them at hand, the rest on
+        // the reading thread, which goes on where the first read stopped.
+        QTest::newRow("the first read's 64 KiB exactly") << QByteArray(65536, 'a') << QString(65536, 'a');
+        QTest::newRow("a CR LF across the first read's end")
+            << QByteArray(65535, 'a') + "\r\nb" << QString(65535, 'a') + "\nb";
+        QTest::newRow("a character across the first read's end")
+            << QByteArray(65535, 'a') + "\xC3\xB6z" << QString(65535, 'a') + QString::fromUtf8("\xC3\xB6z");
     }
 
     void aFileIsShownAsUtf8() {

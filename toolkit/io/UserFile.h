@@ -26,6 +26,10 @@ public:
     // Reads at most size bytes where the last read ended: how many it read, 0 at the end. Throws
     // IOException for a read error.
     qint64 read(char* data, qint64 size) const { return platform::readSome(file_, data, size); }
+    // The same where the system has the bytes at hand; -1 where reading them would wait.
+    qint64 readWithoutWaiting(char* data, qint64 size) const {
+        return platform::readWithoutWaiting(file_, data, size);
+    }
     const QString& path() const { return path_; }
 
 private:

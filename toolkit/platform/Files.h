@@ -49,6 +49,10 @@ Descriptor openForReading(const QString& path, qint64& size);
 // Reads at most size bytes from where the file stands: how many it read, 0 at its end. Throws
 // IOException on a read error.
 qint64 readSome(const Descriptor& file, char* data, qint64 size);
+// The same, but only what the system holds in memory already, on a local disk's file system: -1 where
+// reading would wait for a disk, a server or a program, or where the system cannot promise it would not.
+// A read error gives -1 too, so that the read that may wait meets it again and reports it.
+qint64 readWithoutWaiting(const Descriptor& file, char* data, qint64 size);
 
 // Whether the user may make a file in the folder, as the system's own rights say: on Windows the folder's
 // ACL, which Qt's writability ignores. Creates nothing.

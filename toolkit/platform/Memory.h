@@ -17,4 +17,8 @@ void giveBackFreedMemory();
 // every other mapping for tens of milliseconds. The block reads as zeros afterwards.
 void givePagesBack(char* data, qint64 size);
 
+// Whether an idle thread keeps the stack it used resident: on Windows about 1 MiB of it, on Linux only the
+// few pages it touched.
+bool idleThreadsKeepTheirStacks();
+
 } // namespace toolkit::platform

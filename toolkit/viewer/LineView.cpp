@@ -92,9 +92,12 @@ void LineView::clear() {
     LineIndex old = forgetText();
     setUtf8(QByteArray());
     // Qt paints large areas on the threads of its global pool, which stay idle for 30 s after, each with
-    // the stack it used, about 1 MiB under Wine: they go with the text. Where the pool is at work, they
-    // are left to it. While the program ends there is no pool.
-    if (QThreadPool* pool = QThreadPool::globalInstance())
+    // the stack it used: about 1 MiB under Wine, so there they go with the text. On Linux they keep a few
+    // KiB and stay, since the next open's first screen would otherwise wait for new threads to get a
+    // turn on the cores, several times the screen's own time on busy cores. Where the pool is at work,
+    // they are left to it. While the program ends there is no pool.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (pool && platform::idleThreadsKeepTheirStacks())
         pool->waitForDone(0);
     if (old.bytes().size() < letGoAside) {
         old = LineIndex();

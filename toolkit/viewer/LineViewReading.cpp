@@ -121,7 +121,9 @@ void LineView::arrived(LineIndex::Found found) {
     index_.add(std::move(found));
     layout_.forget(lastBefore);
     updateScrollBars();
-    viewport()->update();
+    // What arrives changes the last line and those after it; below the screen, it changes only the bars.
+    if (lastBefore <= top_ + rowsOnScreen())
+        viewport()->update();
     if (progress_ && !progress_->isHidden())
         progress_->setValue(int(index_.size() * 1000 / std::max<qint64>(1, reading_->size())));
     showFirstScreen();

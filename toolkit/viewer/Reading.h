@@ -16,7 +16,8 @@ namespace toolkit {
 // slow or stall never holds up the window. It is the one thread besides the window's, and it touches
 // nothing but the file, a buffer of its own it reads into, and the room for the bytes while the reading
 // lasts: what it finds arrives on the window's thread through arrived, in parts of about a frame's worth,
-// the first as soon as the first bytes are in.
+// the first as soon as the first bytes are in. The first read is the window thread's own where the system
+// has those bytes at hand and promises not to wait for them.
 class Reading : public QObject {
     Q_OBJECT
 
@@ -40,6 +41,11 @@ public:
 
 private:
     struct Shared;
+    struct Steps;
+
+    static bool take(Shared& shared, Steps& steps, qint64 read);
+    // Under the mutex: the window's thread hears of it, unless the reading is cancelled.
+    static void fail(Shared& shared);
 
     // On the window's thread: hands on what the reading thread found since it was last asked.
     void takeWhatArrived();

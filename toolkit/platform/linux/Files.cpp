@@ -10,7 +10,10 @@
 #include <string>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace toolkit::platform {
@@ -77,6 +80,33 @@ qint64 readSome(const Descriptor& file, char* data, qint64 size) {
             return got;
         if (errno != EINTR)
             throw IOException(std::string("cannot read: ") + std::strerror(errno));
+    }
+}
+
+qint64 readWithoutWaiting(const Descriptor& file, char* data, qint64 size) {
+    // RWF_NOWAIT keeps a read from waiting for the disk, but a network or user-space file system may still
+    // ask its server or its program before it answers from memory, so only these file systems are asked.
+    struct statfs system {};
+    if (::fstatfs(int(file.get()), &system) != 0)
+        return -1;
+    switch (system.f_type) {
+    case EXT4_SUPER_MAGIC: // ext2 and ext3 too
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+        break;
+    default:
+        return -1;
+    }
+    iovec part {data, size_t(size)};
+    for (;;) {
+        // -1 for the file's own place, which the read moves on as read does.
+        const ssize_t got = ::preadv2(int(file.get()), &part, 1, -1, RWF_NOWAIT);
+        if (got >= 0)
+            return got;
+        if (errno != EINTR)
+            return -1;
     }
 }
 

@@ -72,4 +72,6 @@ void givePagesBack(char* data, qint64 size) {
         madvise(reinterpret_cast<void*>(at), std::min<quintptr>(quintptr(step), end - at), MADV_DONTNEED);
 }
 
+bool idleThreadsKeepTheirStacks() { return false; }
+
 } // namespace toolkit::platform

@@ -162,4 +162,10 @@ qint64 readSome(const Descriptor& file, char* data, qint64 size) {
     return got;
 }
 
+qint64 readWithoutWaiting(const Descriptor&, char*, qint64) {
+    // Windows reads a file without waiting only through overlapped handles, which the user's files are not
+    // opened as: every read may wait, so every read is the reading thread's.
+    return -1;
+}
+
 } // namespace toolkit::platform

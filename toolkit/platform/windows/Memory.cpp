@@ -25,4 +25,6 @@ void giveBackFreedMemory() { _heapmin(); }
 // Not measured on Windows: the block is left to the heap, which frees it whole.
 void givePagesBack(char*, qint64) {}
 
+bool idleThreadsKeepTheirStacks() { return true; }
+
 } // namespace toolkit::platform
