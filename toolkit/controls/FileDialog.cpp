@@ -11,6 +11,7 @@
 #include "toolkit/platform/SystemFileDialog.h"
 #include "toolkit/platform/Window.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -203,6 +204,8 @@ FileDialogAnswer FileDialog::showReal(const FileDialogCall& call) const {
     fitDialog(dialog);
     for (QComboBox* list : dialog.findChildren<QComboBox*>())
         keepClosedListUnfocused(*list);
+    if (auto* places = dialog.findChild<QAbstractItemView*>(QStringLiteral("sidebar")))
+        keepUnfocusedViewOffItsEntry(*places);
     building.reset();
     // Qt's dialog never changes the process's working directory, so RestoreDirectory holds either way.
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QItemSelectionModel>
 #include <QObject>
+#include <QPersistentModelIndex>
+#include <QSignalBlocker>
 #include <QWidget>
 
 namespace toolkit {
@@ -60,7 +62,48 @@ private:
     QComboBox& list_;
 };
 
+// Takes an unfocused view off its entry, and gives it the entry back as the focus comes in.
+class UnfocusedViewOffItsEntry : public QObject {
+public:
+    explicit UnfocusedViewOffItsEntry(QAbstractItemView& view) : QObject(&view), view_(view) {}
+
+    void unfocus() {
+        QItemSelectionModel* selection = view_.selectionModel();
+        if (view_.hasFocus() || !selection || !selection->currentIndex().isValid())
+            return;
+        entry_ = selection->currentIndex();
+        const QSignalBlocker unheard(selection);
+        selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        QItemSelectionModel* selection = view_.selectionModel();
+        if (event->type() == QEvent::FocusIn && selection && !selection->currentIndex().isValid() &&
+            entry_.isValid()) {
+            const QSignalBlocker unheard(selection);
+            selection->setCurrentIndex(entry_, QItemSelectionModel::NoUpdate);
+        } else if (event->type() == QEvent::FocusOut || event->type() == QEvent::Show) {
+            unfocus();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAbstractItemView& view_;
+    QPersistentModelIndex entry_;
+};
+
 } // namespace
+
+void keepUnfocusedViewOffItsEntry(QAbstractItemView& view) {
+    auto* unfocused = new UnfocusedViewOffItsEntry(view);
+    view.installEventFilter(unfocused);
+    if (view.selectionModel())
+        QObject::connect(view.selectionModel(), &QItemSelectionModel::currentChanged, unfocused,
+                         &UnfocusedViewOffItsEntry::unfocus, Qt::QueuedConnection);
+    unfocused->unfocus();
+}
 
 void keepClosedListUnfocused(QComboBox& list) {
     auto* unfocused = new ClosedListUnfocused(list);

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 
+class QAbstractItemView;
 class QComboBox;
 
 namespace toolkit {
@@ -29,5 +30,10 @@ private:
 // it, and a screen reader finds more than one focused object; the closed list stands on no entry, and
 // the list still shows its choice and opens on it.
 void keepClosedListUnfocused(QComboBox& list);
+
+// Qt 6.11 has the entry a list stands on report the focus while the list has none, as the file dialog's
+// places beside its name field; the list stands on no entry while it has no focus, and takes the same
+// entry back as the focus comes in, unheard by its own model, which would go to the entry's place.
+void keepUnfocusedViewOffItsEntry(QAbstractItemView& view);
 
 } // namespace toolkit
