@@ -1,10 +1,5 @@
 #include "app/Programmstart.h"
-// Windows has no display server to wait for; its first frame is the system's once GDI has flushed it.
-#ifdef _WIN32
-#include "bench/wine/FirstFrame.h"
-#else
 #include "bench/FirstFrame.h"
-#endif
 
 #include <QApplication>
 

@@ -2,7 +2,7 @@
 # Start-up under Wine: the Windows program's window against a one-label window built with the same static
 # Qt, both started from the command line under one Wine prefix on an X server of their own, in rounds that
 # alternate which of the two starts first. A start is timed from just before `wine` is run to the first
-# frame the program prints (bench/wine/FirstFrame.h) and to its exit; the ratio is the median of the
+# frame the program prints (bench/wine/FrameStamp.h) and to its exit; the ratio is the median of the
 # rounds' ratios, as in the Linux rows. Prints the rows and ends with status 1 where a ratio misses its
 # bound. Usage: startup.sh [BUILD-FOLDER] (build-windows by default); MENSURIO_BENCH_ROUNDS sets the rounds
 # (21 by default).
